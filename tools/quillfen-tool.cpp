@@ -21,7 +21,8 @@ int usage() {
                  "       quillfen-tool divide FEN DEPTH\n"
                  "       quillfen-tool bench [DEPTH]\n"
 #ifdef QUILLFEN_SOLVE
-                 "       quillfen-tool solve [--all] [--hash MIB] [--threads N] FEN [MOVE ...]\n"
+                 "       quillfen-tool solve [--all] [--hash MIB] [--threads N] [--time SECONDS]\n"
+                 "                           [--load FILE] [--save FILE] FEN [MOVE ...]\n"
 #endif
                  "FEN holds pawns only, for example \"8/pppppppp/8/8/8/8/PPPPPPPP/8 w - - 0 1\"\n");
     return 2;

@@ -308,7 +308,7 @@ Solver::Solver(SolveTable& table, const SolveOptions& options) : table_(table), 
 
 SolveResult Solver::solve(const Position& root,
                           const std::function<void(const SolveProgress&)>& progress,
-                          double interval) {
+                          double interval, const std::function<bool()>& stop) {
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -351,7 +351,12 @@ SolveResult Solver::solve(const Position& root,
         std::unique_lock<std::mutex> guard(mutex);
         const auto step = std::chrono::duration<double>(interval);
         while (winner < 0) {
-            if (!finished.wait_for(guard, step, [&] { return winner >= 0; }) && progress) {
+            if (finished.wait_for(guard, step, [&] { return winner >= 0; })) break;
+            if (stop && stop()) {
+                shared.stop.store(true);
+                break;
+            }
+            if (progress) {
                 SolveProgress p;
                 for (const auto& w : workers) p.nodes += w->nodes();
                 p.seconds = elapsed();
@@ -366,6 +371,15 @@ SolveResult Solver::solve(const Position& root,
     }
     for (std::thread& t : threads) t.join();
     for (const auto& w : workers) result.nodes += w->finalNodes();
+    if (winner < 0) {
+        result.complete = false;
+        for (const auto& w : workers) {
+            if (w->lower() > result.lower) result.lower = w->lower();
+            if (w->upper() < result.upper) result.upper = w->upper();
+        }
+        result.seconds = elapsed();
+        return result;
+    }
 
     // The move is proved again on one thread: the table now holds the
     // whole proof, so this costs little.
@@ -373,7 +387,7 @@ SolveResult Solver::solve(const Position& root,
     Worker chooser(root, table_, options_, alone, 0);
     result.best = chooser.bestMove(value);
     result.nodes += chooser.finalNodes();
-    result.value = value;
+    result.value = result.lower = result.upper = value;
     result.seconds = elapsed();
     return result;
 }

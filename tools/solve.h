@@ -68,6 +68,11 @@ struct SolveProgress {
 };
 
 struct SolveResult {
+    // False when the solve was stopped before the value was proven: `value`
+    // then means nothing, and `lower`..`upper` is what had been proven.
+    bool complete = true;
+    int lower = LOSS;
+    int upper = WIN;
     int value = DRAW;
     Move best = NO_MOVE;  // NO_MOVE when the game has ended or no move is left
     std::uint64_t nodes = 0;
@@ -81,9 +86,12 @@ public:
     // The value of `pos` for its side to move. A finished game (isGameOver)
     // is a loss; a side to move with pawns and no move, a draw. `progress`,
     // when set, is called about every `interval` seconds during the solve.
+    // `stop`, when set, is looked at as often: once it is true the solve
+    // ends unfinished. Everything a stopped solve left in the table is
+    // proven, so a later solve can go on from it.
     SolveResult solve(const Position& pos,
                       const std::function<void(const SolveProgress&)>& progress = {},
-                      double interval = 2.0);
+                      double interval = 2.0, const std::function<bool()>& stop = {});
 
 private:
     SolveTable& table_;

@@ -1,5 +1,8 @@
 #include "tools/solvecommand.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +21,17 @@ namespace {
 constexpr int DEFAULT_HASH_MIB = 1024;
 constexpr int MAX_HASH_MIB = 1 << 20;
 constexpr int MAX_THREADS = 256;
+constexpr int MAX_SECONDS = 1 << 30;
+
+// Exit status of a solve stopped before its value was proven.
+constexpr int STOPPED = 1;
+
+// Set by SIGINT and SIGTERM: the solve stops, says what it has proven and
+// still saves its table, so that an interrupted long run is not lost.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onInterrupt(int) { interrupted.store(true); }
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "quillfen-tool solve: %s\n", message.c_str());
@@ -27,7 +41,8 @@ int fail(const std::string& message) {
 int usage() {
     std::fprintf(stderr,
                  "usage: quillfen-tool solve [--all] [--hash MIB] [--threads N] [--load FILE]\n"
-                 "                           [--save FILE] [--quiet] [--without RULE] FEN [MOVE ...]\n"
+                 "                           [--save FILE] [--time SECONDS] [--quiet] [--without RULE]\n"
+                 "                           FEN [MOVE ...]\n"
                  "RULE is runner, promotion, mirror or etc\n");
     return 2;
 }
@@ -71,6 +86,7 @@ int runSolveCommand(int argc, char** argv) {
     SolveOptions options;
     int hashMiB = DEFAULT_HASH_MIB;
     bool all = false, quiet = false;
+    int limitSeconds = 0;
     std::string loadPath, savePath;
     int i = 0;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
@@ -90,6 +106,11 @@ int runSolveCommand(int argc, char** argv) {
             if (options.threads < 0)
                 return fail("bad thread count \"" + std::string(argv[i]) + "\": expected 1 to " +
                             std::to_string(MAX_THREADS));
+        } else if (option == "--time" && hasValue) {
+            limitSeconds = parseCount(argv[++i], MAX_SECONDS);
+            if (limitSeconds < 0)
+                return fail("bad time \"" + std::string(argv[i]) + "\": expected 1 to " +
+                            std::to_string(MAX_SECONDS) + " seconds");
         } else if (option == "--load" && hasValue) {
             loadPath = argv[++i];
         } else if (option == "--save" && hasValue) {
@@ -121,6 +142,17 @@ int runSolveCommand(int argc, char** argv) {
         return fail("cannot allocate a table of " + std::to_string(hashMiB) + " MiB");
     if (!loadPath.empty() && !table.load(loadPath, error)) return fail(error);
 
+    // From here on an interrupt or the time limit ends the solve with its
+    // table saved; the clock counts the whole run, --all's moves included.
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    const auto start = std::chrono::steady_clock::now();
+    auto stop = [&] {
+        if (interrupted.load()) return true;
+        if (limitSeconds == 0) return false;
+        return std::chrono::steady_clock::now() - start >= std::chrono::seconds(limitSeconds);
+    };
+
     Solver solver(table, options);
     auto report = [&](const SolveProgress& p) {
         if (quiet) return;
@@ -133,7 +165,21 @@ int runSolveCommand(int argc, char** argv) {
                      valueName(p.lowerBound), valueName(p.upperBound), p.phase, p.rootMove,
                      p.rootMoves);
     };
-    const SolveResult result = solver.solve(pos, report);
+    // Stopped, the run still reports and saves what it did.
+    auto finish = [&](std::uint64_t nodes, double seconds, bool complete) {
+        std::printf("nodes %llu\n", static_cast<unsigned long long>(nodes));
+        std::printf("time %.3f s\n", seconds);
+        printTable(table);
+        std::fflush(stdout);
+        if (!savePath.empty() && !table.save(savePath, error)) return fail(error);
+        return complete ? 0 : STOPPED;
+    };
+    const SolveResult result = solver.solve(pos, report, 2.0, stop);
+    if (!result.complete) {
+        std::printf("unknown\n");
+        std::printf("proven %s..%s\n", valueName(result.lower), valueName(result.upper));
+        return finish(result.nodes, result.seconds, false);
+    }
     std::printf("%s\n", valueName(result.value));
     std::printf("best %s\n", moveText(result.best).c_str());
     // The distance is printed only where it is exact: the shortest win, or
@@ -152,18 +198,17 @@ int runSolveCommand(int argc, char** argv) {
         const MoveList list = pos.moveLists[pos.ply];
         for (std::uint32_t m = 0; m < list.count; ++m) {
             makeMove(pos, list.moves[m]);
-            const SolveResult child = solver.solve(pos, report);
+            const SolveResult child = solver.solve(pos, report, 2.0, stop);
             unmakeMove(pos);
             nodes += child.nodes;
             seconds += child.seconds;
+            if (!child.complete) {
+                std::printf("move %s unknown\n", moveText(list.moves[m].move).c_str());
+                return finish(nodes, seconds, false);
+            }
             std::printf("move %s %s\n", moveText(list.moves[m].move).c_str(), valueName(-child.value));
             std::fflush(stdout);
         }
     }
-    std::printf("nodes %llu\n", static_cast<unsigned long long>(nodes));
-    std::printf("time %.3f s\n", seconds);
-    printTable(table);
-    std::fflush(stdout);
-    if (!savePath.empty() && !table.save(savePath, error)) return fail(error);
-    return 0;
+    return finish(nodes, seconds, true);
 }

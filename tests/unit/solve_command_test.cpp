@@ -14,11 +14,13 @@
 
 namespace {
 
-int runSolve(const std::vector<std::string>& args, std::string& out, std::string& err) {
+// `prefix` goes before the tool on the command line, e.g. "timeout ...".
+int runSolve(const std::vector<std::string>& args, std::string& out, std::string& err,
+             const std::string& prefix = "") {
     static int serial = 0;
     const std::string base = testing::TempDir() + "solve_tool_" + std::to_string(::getpid()) + "_" +
                              std::to_string(serial++);
-    std::string command = std::string("'") + QUILLFEN_TOOL + "' solve";
+    std::string command = prefix + "'" + QUILLFEN_TOOL + "' solve";
     for (const std::string& a : args) {
         command += " '";
         for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -128,6 +130,53 @@ TEST(SolveCommand, SavedTableAnswersTheNextRun) {
     std::remove(path.c_str());
 }
 
+// A long solve cut short, by its time limit or by SIGTERM, says that the
+// value is unknown, exits 1 and still saves its table, whose entries are all
+// proven: a later solve that loads it gets the values of a fresh one.
+TEST(SolveCommand, StoppedSolveSavesItsProvenWork) {
+    const std::string path = testing::TempDir() + "solve_stopped_" + std::to_string(::getpid());
+    // Dozens of seconds to solve, so both ways stop it.
+    const std::vector<std::string> longSolve = {START, "d2d4", "e7e5", "c2c4", "d7d6"};
+    struct Way {
+        const char* name;
+        std::vector<std::string> options;
+        std::string prefix;
+    } ways[] = {
+        {"--time", {"--time", "1"}, ""},
+        {"SIGTERM", {}, "timeout --preserve-status -s TERM 1 "},
+    };
+    for (const Way& way : ways) {
+        std::vector<std::string> args = {"--hash", "16", "--quiet", "--save", path};
+        args.insert(args.end(), way.options.begin(), way.options.end());
+        args.insert(args.end(), longSolve.begin(), longSolve.end());
+        std::string out, err;
+        ASSERT_EQ(runSolve(args, out, err, way.prefix), 1) << way.name << "\n" << out << err;
+        const std::vector<std::string> lines = linesOf(out);
+        ASSERT_GE(lines.size(), 5u) << out;
+        EXPECT_EQ(lines[0], "unknown") << way.name;
+        EXPECT_EQ(lines[1].rfind("proven ", 0), 0u) << out;
+        EXPECT_EQ(lines.back().rfind("table ", 0), 0u) << out;
+
+        const std::vector<std::string> quick = {START,  "a2a4", "c7c5", "f2f4", "d7d6", "g2g4",
+                                                "d6d5", "e2e3", "h7h6", "h2h4", "g7g6", "d2d3"};
+        std::vector<std::string> loaded = {"--hash", "16", "--all", "--load", path};
+        std::vector<std::string> fresh = {"--hash", "16", "--all"};
+        loaded.insert(loaded.end(), quick.begin(), quick.end());
+        fresh.insert(fresh.end(), quick.begin(), quick.end());
+        std::string outLoaded, outFresh;
+        ASSERT_EQ(runSolve(loaded, outLoaded, err), 0) << err;
+        ASSERT_EQ(runSolve(fresh, outFresh, err), 0) << err;
+        auto values = [](const std::string& text) {
+            std::string v;
+            for (const std::string& l : linesOf(text))
+                if (l == "win" || l == "draw" || l == "loss" || l.rfind("move ", 0) == 0) v += l + "\n";
+            return v;
+        };
+        EXPECT_EQ(values(outLoaded), values(outFresh)) << way.name;
+    }
+    std::remove(path.c_str());
+}
+
 TEST(SolveCommand, BadArgumentsExitTwoWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -146,6 +195,8 @@ TEST(SolveCommand, BadArgumentsExitTwoWithAMessage) {
         {"--threads", "0", START},
         {"--threads", "4294967297", START},
         {"--threads", "two", START},
+        {"--time", "0", START},
+        {"--time", "1e3", START},
         {"--without", "everything", START},
         {"--frobnicate", START},
         {"--load", "/nonexistent/table", START},
