@@ -85,6 +85,21 @@ int runnerMoves(const Position& pos) {
     return !tooFast && canStep ? best : 0;
 }
 
+namespace {
+
+// The steps all pawns still have to make to promote, a double step counted
+// as two: a bound on the length of the rest of the game.
+int stepsLeft(const Position& pos) {
+    int steps = 0;
+    for (int r = 1; r <= 6; ++r) {
+        steps += std::popcount(pos.pawns[WHITE] & rankMask(r)) * (7 - r);
+        steps += std::popcount(pos.pawns[BLACK] & rankMask(r)) * r;
+    }
+    return steps;
+}
+
+}  // namespace
+
 const char* valueName(int value) { return value > 0 ? "win" : value < 0 ? "loss" : "draw"; }
 
 namespace {
@@ -218,7 +233,7 @@ private:
             known[i] = false;
             knownUpper[i] = LOSS;
         }
-        if (options_.enhancedCutoffs) {
+        if (options_.enhancedCutoffs && stepsLeft(pos_) >= options_.cutoffSteps) {
             for (std::uint32_t i = 0; i < list.count; ++i) {
                 makeMove(pos_, list.moves[i]);
                 SolveEntry child;

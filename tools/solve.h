@@ -54,6 +54,13 @@ struct SolveOptions {
     bool againstPromotion = true;
     bool mirror = true;
     bool enhancedCutoffs = true;
+    // Enhanced cutoffs look up every reply in the table, a memory access
+    // each; near the end of the game the subtrees they might save are
+    // smaller than that. They are tried only while the pawns have at least
+    // this many steps left to promote (all sixteen at the start: 96). On
+    // positions 4 plies into real games, 50 solved 20-25% faster than
+    // trying them everywhere, with 30-45% more nodes.
+    int cutoffSteps = 50;
 };
 
 // Where a long solve stands, for a progress line.

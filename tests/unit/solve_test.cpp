@@ -29,7 +29,11 @@ struct Variant {
 };
 
 std::vector<Variant> variants() {
+    // Positions with few pawns lie below the steps from which the shipped
+    // options try enhanced cutoffs; these variants try them everywhere.
+    SolveOptions shipped;
     SolveOptions all;
+    all.cutoffSteps = 0;
     SolveOptions noRunner = all, noPromotion = all, noMirror = all, noCutoffs = all, bare = all;
     noRunner.runner = false;
     noPromotion.againstPromotion = false;
@@ -38,7 +42,7 @@ std::vector<Variant> variants() {
     bare.runner = bare.againstPromotion = bare.mirror = bare.enhancedCutoffs = false;
     SolveOptions twoThreads = all;
     twoThreads.threads = 2;
-    return {{"everything", all},        {"without runner", noRunner},
+    return {{"as shipped", shipped}, {"everything", all},        {"without runner", noRunner},
             {"without promotion rule", noPromotion}, {"without mirror", noMirror},
             {"without cutoffs", noCutoffs}, {"bare", bare}, {"two threads", twoThreads}};
 }
