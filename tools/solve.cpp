@@ -406,3 +406,114 @@ SolveResult Solver::solve(const Position& root,
     result.seconds = elapsed();
     return result;
 }
+
+namespace {
+
+// "Won within d plies" and "lost within d plies" by plain search, a child
+// skipped where the table has proven that its value is not the one sought.
+class DistanceSearch {
+public:
+    DistanceSearch(const Position& root, const SolveTable& table, bool mirror, std::uint64_t budget)
+        : pos_(root), table_(table), mirror_(mirror), budget_(budget) {}
+
+    Position& position() { return pos_; }
+    bool exhausted() const { return exhausted_; }
+
+    // The side to move brings the game to its own win within `plies`.
+    bool winsWithin(int plies) {
+        if (spend() || plies < 1) return false;
+        if (promotesNext(pos_)) return true;
+        if (provenNot(WIN)) return false;
+        MoveList& list = pos_.moveLists[pos_.ply];
+        generateMoves(pos_);
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            makeMove(pos_, list.moves[i]);
+            const bool won = isGameOver(pos_) || losesWithin(plies - 1);
+            unmakeMove(pos_);
+            if (won || exhausted_) return won && !exhausted_;
+        }
+        return false;
+    }
+
+    // Whatever the side to move plays, the other side wins within `plies`.
+    bool losesWithin(int plies) {
+        if (spend()) return false;
+        if (isGameOver(pos_)) return true;
+        if (plies < 2 || promotesNext(pos_) || provenNot(LOSS)) return false;
+        MoveList& list = pos_.moveLists[pos_.ply];
+        generateMoves(pos_);
+        if (list.count == 0) return false;
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            makeMove(pos_, list.moves[i]);
+            const bool lost = !isGameOver(pos_) && winsWithin(plies - 1);
+            unmakeMove(pos_);
+            if (!lost || exhausted_) return false;
+        }
+        return true;
+    }
+
+private:
+    bool spend() {
+        if (++nodes_ > budget_) exhausted_ = true;
+        return exhausted_;
+    }
+
+    // True when the table proves that the value of the side to move is not
+    // `value` (WIN or LOSS).
+    bool provenNot(int value) const {
+        const Bitboard w = pos_.pawns[WHITE], b = pos_.pawns[BLACK];
+        const int ep = pos_.epSquares[pos_.ply];
+        const SolveKey key = mirror_ ? canonicalKey(w, b, pos_.side, ep) : SolveKey{w, b, pos_.side, ep, false};
+        SolveEntry entry;
+        if (!table_.probe(key, entry)) return false;
+        return value == WIN ? entry.upper < WIN : entry.lower > LOSS;
+    }
+
+    Position pos_;
+    const SolveTable& table_;
+    bool mirror_;
+    std::uint64_t budget_;
+    std::uint64_t nodes_ = 0;
+    bool exhausted_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+// A root move that keeps the distance `d` found for `value`: the fastest
+// win, or the move that puts off a loss longest.
+Move moveAtDistance(DistanceSearch& search, int value, int d) {
+    Position& pos = search.position();
+    MoveList& list = pos.moveLists[pos.ply];
+    generateMoves(pos);
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        makeMove(pos, list.moves[i]);
+        const bool keeps = value == WIN ? isGameOver(pos) || search.losesWithin(d - 1)
+                                        : !isGameOver(pos) && !search.winsWithin(d - 3);
+        unmakeMove(pos);
+        if (keeps) return list.moves[i].move;
+    }
+    return NO_MOVE;
+}
+
+}  // namespace
+
+int Solver::distance(const Position& pos, int value, std::uint64_t nodeBudget, Move* move) const {
+    if (move != nullptr) *move = NO_MOVE;
+    if (isGameOver(pos)) return 0;
+    if (value == DRAW || gameResult(pos) != GameResult::ONGOING) return -1;
+    DistanceSearch search(pos, table_, options_.mirror, nodeBudget);
+    // Every ply moves a pawn at least one step, so the game ends within the
+    // steps left (and the stacks hold them from any reachable ply).
+    const int longest = stepsLeft(pos) + 1;
+    if (pos.ply + longest >= MAX_PLY) return -1;
+    for (int d = value == WIN ? 1 : 2; d <= longest; d += 2) {
+        const bool settled = value == WIN ? search.winsWithin(d) : search.losesWithin(d);
+        if (search.exhausted()) return -1;
+        if (!settled) continue;
+        if (move != nullptr) *move = moveAtDistance(search, value, d);
+        return search.exhausted() ? -1 : d;
+    }
+    return -1;
+}

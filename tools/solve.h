@@ -100,6 +100,15 @@ public:
                       const std::function<void(const SolveProgress&)>& progress = {},
                       double interval = 2.0, const std::function<bool()>& stop = {});
 
+    // The length of the rest of the game in plies under best play, for a
+    // position whose proven `value` is a win (the shortest win) or a loss
+    // (the longest loss); 0 for a finished game. Found by deepening a
+    // search of "won within d plies", which the table's proven values
+    // prune; -1 for a draw, or when `nodeBudget` nodes did not settle it.
+    // `move`, when given, receives a move that keeps that distance: the
+    // fastest win or the longest resistance.
+    int distance(const Position& pos, int value, std::uint64_t nodeBudget, Move* move = nullptr) const;
+
 private:
     SolveTable& table_;
     SolveOptions options_;

@@ -22,6 +22,9 @@ constexpr int DEFAULT_HASH_MIB = 1024;
 constexpr int MAX_HASH_MIB = 1 << 20;
 constexpr int MAX_THREADS = 256;
 constexpr int MAX_SECONDS = 1 << 30;
+// The distance is looked for within this many nodes (a few seconds at
+// most); beyond it the line says "distance unknown".
+constexpr std::uint64_t DISTANCE_NODES = 50'000'000;
 
 // Exit status of a solve stopped before its value was proven.
 constexpr int STOPPED = 1;
@@ -180,16 +183,17 @@ int runSolveCommand(int argc, char** argv) {
         std::printf("proven %s..%s\n", valueName(result.lower), valueName(result.upper));
         return finish(result.nodes, result.seconds, false);
     }
+    // The distance is printed only where it is exact: the shortest win or
+    // the longest loss, in plies. A draw has none, unless it has ended.
+    // Where it is known, the best move is one that keeps it.
     std::printf("%s\n", valueName(result.value));
-    std::printf("best %s\n", moveText(result.best).c_str());
-    // The distance is printed only where it is exact: the shortest win, or
-    // the longest loss, in plies, when the rules settle the game within two
-    // plies. The search itself proves values, not distances.
-    if (isGameOver(pos)) std::printf("distance 0 plies\n");
-    else if (gameResult(pos) == GameResult::DRAW) std::printf("distance 0 plies\n");
-    else if (promotesNext(pos)) std::printf("distance 1 ply\n");
-    else if (losesToPromotion(pos)) std::printf("distance 2 plies\n");
-    else std::printf("distance unknown\n");
+    std::fflush(stdout);
+    Move fastest = NO_MOVE;
+    const int plies =
+        gameResult(pos) == GameResult::DRAW ? 0 : solver.distance(pos, result.value, DISTANCE_NODES, &fastest);
+    std::printf("best %s\n", moveText(isNoMove(fastest) ? result.best : fastest).c_str());
+    if (plies < 0) std::printf("distance unknown\n");
+    else std::printf("distance %d %s\n", plies, plies == 1 ? "ply" : "plies");
     std::fflush(stdout);
     std::uint64_t nodes = result.nodes;
     double seconds = result.seconds;

@@ -38,6 +38,36 @@ inline int minimax(Position& pos) {
     return best;
 }
 
+// The value and the length of the rest of the game under best play, by
+// exhaustive search: a win as short as it can be forced, a loss put off as
+// long as it can be. The length of a draw means nothing.
+struct Outcome {
+    int value;
+    int plies;
+};
+
+inline Outcome outcome(Position& pos) {
+    switch (gameResult(pos)) {
+    case GameResult::DRAW: return {DRAW, 0};
+    case GameResult::WHITE_WINS: return {pos.side == WHITE ? WIN : LOSS, 0};
+    case GameResult::BLACK_WINS: return {pos.side == BLACK ? WIN : LOSS, 0};
+    case GameResult::ONGOING: break;
+    }
+    generateMoves(pos);
+    const MoveList list = pos.moveLists[pos.ply];
+    Outcome best{LOSS - 1, 0};
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        makeMove(pos, list.moves[i]);
+        const Outcome child = outcome(pos);
+        unmakeMove(pos);
+        const Outcome mine{-child.value, child.plies + 1};
+        if (mine.value > best.value || (mine.value == best.value && mine.value == WIN && mine.plies < best.plies) ||
+            (mine.value == best.value && mine.value == LOSS && mine.plies > best.plies))
+            best = mine;
+    }
+    return best;
+}
+
 // Whether the side to move can force a win within `plies` plies.
 inline bool winsWithin(Position& pos, int plies) {
     if (plies <= 0 || gameResult(pos) != GameResult::ONGOING) return false;

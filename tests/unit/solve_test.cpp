@@ -19,6 +19,8 @@ namespace {
 
 using solvetest::fromFen;
 using solvetest::minimax;
+using solvetest::Outcome;
+using solvetest::outcome;
 using solvetest::Random;
 using solvetest::randomFen;
 using solvetest::solveValue;
@@ -113,6 +115,53 @@ TEST(Solve, BestMoveKeepsTheValue) {
         makeMove(*pos, played);
         EXPECT_EQ(-minimax(*pos), r.value) << fen << " " << moveText(r.best);
     }
+}
+
+// The distance against exhaustive search: the shortest win and the longest
+// loss, and a move that keeps it. Four pawns make games long enough for the
+// table's pruning and the deepening to matter.
+TEST(Solve, DistanceIsTheShortestWinOrLongestLoss) {
+    SolveTable table;
+    ASSERT_TRUE(table.create(4, false));
+    Random random{0xd15ea5eu};
+    int longest = 0;
+    for (int i = 0; i < 600; ++i) {
+        const std::string fen = randomFen(random, i % 2 == 0 ? 3 : 4);
+        auto pos = fromFen(fen);
+        ASSERT_TRUE(pos);
+        const Outcome expected = outcome(*pos);
+        Solver solver(table, SolveOptions{});
+        const SolveResult r = solver.solve(*pos);
+        ASSERT_EQ(r.value, expected.value) << fen;
+        Move move = NO_MOVE;
+        const int d = solver.distance(*pos, r.value, 1u << 30, &move);
+        if (gameResult(*pos) != GameResult::ONGOING) {
+            EXPECT_EQ(d, expected.value == LOSS ? 0 : -1) << fen;
+            continue;
+        }
+        if (expected.value == DRAW) {
+            EXPECT_EQ(d, -1) << fen;
+            continue;
+        }
+        ASSERT_EQ(d, expected.plies) << fen;
+        if (d > longest) longest = d;
+        generateMoves(*pos);
+        const MoveList& list = pos->moveLists[pos->ply];
+        ScoredMove played{};
+        for (std::uint32_t m = 0; m < list.count; ++m)
+            if (list.moves[m].move == move) played = list.moves[m];
+        ASSERT_EQ(played.move, move) << fen << ": not a legal move";
+        makeMove(*pos, played);
+        const Outcome after = outcome(*pos);
+        EXPECT_EQ(after.value, -expected.value) << fen << " " << moveText(move);
+        EXPECT_EQ(after.plies, d - 1) << fen << " " << moveText(move);
+    }
+    EXPECT_GE(longest, 9);
+    // Too small a budget gives no distance rather than a wrong one.
+    auto pos = fromFen("8/6p1/8/1P6/8/8/8/8 w - - 0 1");
+    Solver solver(table, SolveOptions{});
+    EXPECT_EQ(solver.distance(*pos, WIN, 1u << 30), 5);
+    EXPECT_EQ(solver.distance(*pos, WIN, 3), -1);
 }
 
 // Positions of real games, each solved and searched by the engine to a depth
