@@ -27,7 +27,6 @@ Bitboard relativeSpan(int file, int side, int first, int last) {
     return b;
 }
 
-int absolute(int x) { return x < 0 ? -x : x; }
 
 std::uint64_t scramble(std::uint64_t x) {
     x ^= x >> 31;
@@ -53,36 +52,195 @@ bool losesToPromotion(const Position& pos) {
     return (pos.pawns[o] & rankMask(LAST_BUT_ONE_RANK[o])) != 0 && !promotesNext(pos);
 }
 
-int runnerMoves(const Position& pos) {
-    const int s = pos.side, o = s ^ 1;
-    const Bitboard own = pos.pawns[s], enemy = pos.pawns[o], all = own | enemy;
+namespace {
+
+// For each side and square of a pawn of that side on relative ranks 2 to 6:
+// the squares ahead of it on its file, and the squares from which an enemy
+// pawn could ever stand beside and ahead of it or in its way. An enemy pawn
+// d files away needs d - 1 captures to reach a neighbouring file, losing a
+// rank with each, so it is harmless when it would arrive there no further up
+// than the pawn stands now.
+struct RunnerMasks {
+    Bitboard ahead[2][64] = {};
+    Bitboard danger[2][64] = {};
+    constexpr RunnerMasks() {
+        for (int side = 0; side < 2; ++side) {
+            for (int sq = 0; sq < 64; ++sq) {
+                const int f = fileOf(sq), r = relativeRank(sq, side);
+                if (r < 1 || r > 6) continue;
+                for (int e = 0; e < 64; ++e) {
+                    const int d = fileOf(e) > f ? fileOf(e) - f : f - fileOf(e);
+                    const int er = relativeRank(e, side);
+                    if (d == 0 && er > r) ahead[side][sq] |= Bitboard{1} << e;
+                    if (er - (d > 1 ? d - 1 : 0) > r) danger[side][sq] |= Bitboard{1} << e;
+                }
+            }
+        }
+    }
+};
+
+constexpr RunnerMasks RUNNER_MASKS{};
+
+// The fewest moves in which a pawn of `side` can promote, a double step
+// counted as one move, whatever stands in its way: a bound no play beats.
+int fewestMovesToPromote(const Position& pos, int side) {
+    const Bitboard own = pos.pawns[side];
+    if (own == 0) return 99;
+    const int top = side == WHITE ? rankOf(63 - std::countl_zero(own)) : 7 - rankOf(std::countr_zero(own));
+    return top == 1 ? 5 : 7 - top;
+}
+
+// The fewest moves in which a pawn of `side` walks to its last rank while
+// nothing the other side does can stop or take it: its file ahead is empty
+// and no enemy pawn can ever come beside and ahead of it (2 to 6; 0 when no
+// pawn is sure). It says nothing of the race or of the other side's moves.
+int unstoppableMoves(const Position& pos, int side) {
+    const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1], all = own | enemy;
     int best = 0;
     forEachSquare(own, [&](int sq) {
-        const int f = fileOf(sq), r = relativeRank(sq, s);
+        const int r = relativeRank(sq, side);
         if (r < 1 || r > 5) return;
         const int k = r == 1 ? 5 : 7 - r;
         if (best != 0 && k >= best) return;
-        if (all & relativeSpan(f, s, r + 1, 6)) return;
-        bool reachable = false;
-        forEachSquare(enemy, [&](int e) {
-            const int d = absolute(fileOf(e) - f);
-            const int reach = relativeRank(e, s) - (d > 1 ? d - 1 : 0);
-            if (reach > r) reachable = true;
-        });
-        if (!reachable) best = k;
+        if ((all & RUNNER_MASKS.ahead[side][sq]) || (enemy & RUNNER_MASKS.danger[side][sq])) return;
+        best = k;
     });
-    if (best == 0) return 0;
-    bool canStep = false;
-    bool tooFast = false;
-    forEachSquare(enemy, [&](int e) {
-        // Counted from the runner's side, the enemy pawn's rank is the
-        // number of steps it needs to promote.
-        const int q = relativeRank(e, s);
-        const int moves = q == 6 ? 5 : q;
-        if (moves < best) tooFast = true;
-        if (q >= best && (all & relativeSpan(fileOf(e), s, q - (best - 1), q - 1)) == 0) canStep = true;
+    return best;
+}
+
+// Whether `side` is sure to have a move at each of its next `n` turns,
+// whatever it plays, while the other side moves nothing but a runner (which
+// never comes near these pawns: no pawn of `side` can come beside or ahead
+// of it). Some pawn of `side` must have room to walk those moves on its
+// file: n empty squares ahead of it, one more from its start rank, since a
+// double step spends two squares on one move. No pawn of the other side may
+// stand where that pawn could take it along the way, or the side could take
+// it off its file and leave the room unused. A pawn of its own that takes
+// its way into that room spends a move for each square it fills, so
+// cannot shorten it.
+bool hasMovesToSpare(const Position& pos, int side, int n) {
+    if (n <= 0) return true;
+    const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1], all = own | enemy;
+    bool found = false;
+    forEachSquare(own, [&](int sq) {
+        if (found) return;
+        const int f = fileOf(sq), r = relativeRank(sq, side);
+        const int room = r == 1 ? n + 1 : n;
+        if (r + room > 6) return;
+        const Bitboard span = relativeSpan(f, side, r + 1, r + room);
+        Bitboard sides = 0;
+        if (f > 0) sides |= relativeSpan(f - 1, side, r + 1, r + room);
+        if (f < 7) sides |= relativeSpan(f + 1, side, r + 1, r + room);
+        if ((all & span) == 0 && (enemy & sides) == 0) found = true;
     });
-    return !tooFast && canStep ? best : 0;
+    return found;
+}
+
+}  // namespace
+
+int runnerMoves(const Position& pos) {
+    const int s = pos.side, o = s ^ 1;
+    const int k = unstoppableMoves(pos, s);
+    if (k == 0) return 0;
+    // The runner promotes at its k-th move; the other side replies k - 1
+    // times in between and must neither promote first nor run out of moves.
+    if (fewestMovesToPromote(pos, o) < k || !hasMovesToSpare(pos, o, k - 1)) return 0;
+    return k;
+}
+
+int boundAgainstRunner(const Position& pos) {
+    const int s = pos.side, o = s ^ 1;
+    const int k = unstoppableMoves(pos, o);
+    // The other side's runner promotes at its k-th move, after the side to
+    // move has made k: unless the side to move promotes within them it
+    // cannot win (the runner cannot be taken, and the other side never runs
+    // out of moves while it can step), and it loses unless it runs out of
+    // moves itself.
+    if (k == 0 || fewestMovesToPromote(pos, s) <= k) return WIN;
+    return hasMovesToSpare(pos, s, k) ? LOSS : DRAW;
+}
+
+namespace {
+
+// Every square above a pawn of `b` on its file, and every square below.
+constexpr Bitboard squaresAbove(Bitboard b) {
+    b |= b << 8;
+    b |= b << 16;
+    b |= b << 32;
+    return b << 8;
+}
+constexpr Bitboard squaresBelow(Bitboard b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    b |= b >> 32;
+    return b >> 8;
+}
+constexpr Bitboard NOT_A_FILE = ~fileMask(0), NOT_H_FILE = ~fileMask(7);
+constexpr Bitboard besideFiles(Bitboard b) { return ((b << 1) & NOT_A_FILE) | ((b >> 1) & NOT_H_FILE); }
+
+// The moves `side` needs, at the fewest, until none of its pawns can move,
+// when no pawn of either side can ever take (see separatedValue) and the
+// other side leaves its own pawns where they are. Every pawn of `side` walks
+// up to the pawn in front of it on its file, and the one on its start rank
+// may save a move with a double step. -1 when a pawn of `side` has nothing
+// in front: it can always move.
+int movesUntilBlocked(const Position& pos, int side) {
+    const Bitboard own = pos.pawns[side], other = pos.pawns[side ^ 1];
+    int moves = 0;
+    for (int f = 0; f < 8; ++f) {
+        // Walking the file from the side's last rank back to its first:
+        // `slot` is where the next pawn of the side comes to rest.
+        int slot = -1;
+        for (int r = 6; r >= 1; --r) {
+            const int sq = (side == WHITE ? r : 7 - r) * 8 + f;
+            if (other & squareBit(sq)) {
+                slot = r - 1;
+            } else if (own & squareBit(sq)) {
+                if (slot < 0) return -1;
+                const int travel = slot - r;
+                moves += travel - (r == 1 && travel >= 2 ? 1 : 0);
+                --slot;
+            }
+        }
+    }
+    return moves;
+}
+
+// The fewest moves in which a pawn of `side` with nothing in front of it
+// on its file promotes; 99 when there is none.
+int fastestFreePawn(const Position& pos, int side) {
+    const Bitboard all = pos.pawns[WHITE] | pos.pawns[BLACK];
+    const Bitboard free = pos.pawns[side] & ~(side == WHITE ? squaresBelow(all) : squaresAbove(all));
+    if (free == 0) return 99;
+    const int top = side == WHITE ? rankOf(63 - std::countl_zero(free)) : 7 - rankOf(std::countr_zero(free));
+    return top == 1 ? 5 : 7 - top;
+}
+
+}  // namespace
+
+int separatedValue(const Position& pos) {
+    const Bitboard w = pos.pawns[WHITE], b = pos.pawns[BLACK];
+    if (w == 0 || b == 0 || pos.epSquares[pos.ply] != NO_SQUARE) return NOT_SEPARATED;
+    // A capture needs a black pawn on a file beside a white one and above
+    // it; white pawns only climb and black ones only descend, and files
+    // change only by capturing, so once there is none there never is.
+    if (b & besideFiles(squaresAbove(w))) return NOT_SEPARATED;
+    const int s = pos.side, o = s ^ 1;
+    const int mine = fastestFreePawn(pos, s), theirs = fastestFreePawn(pos, o);
+    // The side with the faster free pawn (the side to move on a tie, as it
+    // moves first) promotes by walking it, unless the other side is left
+    // without a move first; a side can always move while it has a free
+    // pawn, and a side without one can choose to block itself in as fast as
+    // it likes. Without a free pawn on either side nobody ever promotes.
+    if (mine <= theirs && mine < 99) {
+        const int blocked = movesUntilBlocked(pos, o);
+        return blocked < 0 || blocked >= mine - 1 ? WIN : DRAW;
+    }
+    if (theirs < 99) {
+        const int blocked = movesUntilBlocked(pos, s);
+        return blocked < 0 || blocked >= theirs ? LOSS : DRAW;
+    }
+    return DRAW;
 }
 
 namespace {
@@ -207,6 +365,18 @@ private:
             }
         }
         if (options_.runner && runnerMoves(pos_) != 0) return WIN;
+        if (options_.separated) {
+            const int v = separatedValue(pos_);
+            if (v != NOT_SEPARATED) return v;
+        }
+        if (options_.againstRunner) {
+            const int bound = boundAgainstRunner(pos_);
+            if (bound == LOSS) return LOSS;
+            if (bound == DRAW) {
+                if (alpha >= DRAW) return DRAW;
+                if (beta > DRAW) beta = DRAW;
+            }
+        }
 
         MoveList& list = pos_.moveLists[pos_.ply];
         generateMoves(pos_);

@@ -31,26 +31,46 @@ bool losesToPromotion(const Position& pos);
 
 // A runner: a pawn of the side to move that walks to its last rank in k
 // moves while nothing can stop it, the other side cannot promote within its
-// k - 1 replies, and the other side always has a move (else the game is a
-// draw by a blocked side, not a win). Returns k (2 to 6), or 0 when no pawn
-// of the side to move is sure to make it this way. The conditions are
-// sufficient, not necessary: 0 says nothing about the value.
+// k - 1 replies, and the other side is sure to have a move at each of them
+// (else the game is a draw by a blocked side, not a win). Returns k (2 to
+// 5), or 0 when no pawn of the side to move is sure to make it this way.
+// The conditions are sufficient, not necessary: 0 says nothing about the
+// value.
 //  - the squares ahead of the pawn on its file are empty;
 //  - no enemy pawn can ever stand beside and ahead of it: an enemy pawn d
 //    files away needs d - 1 captures to reach a neighbouring file, losing a
 //    rank with each, so it must then be no further up than the runner is now;
 //  - every enemy pawn needs at least k moves to promote (a double step
 //    counted as one);
-//  - some enemy pawn has its next k - 1 squares empty, so it can step at
-//    each reply: the runner's side moves nothing else and no enemy pawn
-//    enters that file, since an enemy pawn changes file only by capturing.
+//  - some enemy pawn has room to step at each reply: the runner's side
+//    moves nothing else. The room must allow for a double step, which
+//    spends two squares on one move, and for a capture that would take the
+//    pawn off its file, so no runner-side pawn may stand within its reach.
 int runnerMoves(const Position& pos);
+
+// The same rule seen from the other side: the other side has such a runner
+// in k moves and the side to move cannot promote within its own k moves
+// before it. The side to move then cannot win: the result is LOSS when it is
+// also sure to have a move at each of those k turns, else DRAW (at best a
+// draw: it may run out of moves). WIN says nothing is known.
+int boundAgainstRunner(const Position& pos);
+
+// When no pawn of either side can ever take another (no black pawn stands
+// on a file beside a white pawn and above it, and no en-passant capture is
+// open), the game is a race of the pawns with nothing in front of them on
+// their files, and a side may run out of moves: the value follows from
+// counting. Returns WIN, DRAW or LOSS for the side to move, or
+// NOT_SEPARATED when pawns may still meet or a side has none.
+constexpr int NOT_SEPARATED = 2;
+int separatedValue(const Position& pos);
 
 struct SolveOptions {
     int threads = 1;
     // The rules above and the search's table tricks, each of which can be
     // switched off to measure it or to check the others.
     bool runner = true;
+    bool againstRunner = true;
+    bool separated = true;
     bool againstPromotion = true;
     bool mirror = true;
     bool enhancedCutoffs = true;

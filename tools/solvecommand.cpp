@@ -46,7 +46,7 @@ int usage() {
                  "usage: quillfen-tool solve [--all] [--hash MIB] [--threads N] [--load FILE]\n"
                  "                           [--save FILE] [--time SECONDS] [--quiet] [--without RULE]\n"
                  "                           FEN [MOVE ...]\n"
-                 "RULE is runner, promotion, mirror or etc\n");
+                 "RULE is runner, against-runner, separated, promotion, mirror or etc\n");
     return 2;
 }
 
@@ -121,10 +121,12 @@ int runSolveCommand(int argc, char** argv) {
         } else if (option == "--without" && hasValue) {
             const std::string rule = argv[++i];
             if (rule == "runner") options.runner = false;
+            else if (rule == "against-runner") options.againstRunner = false;
+            else if (rule == "separated") options.separated = false;
             else if (rule == "promotion") options.againstPromotion = false;
             else if (rule == "mirror") options.mirror = false;
             else if (rule == "etc") options.enhancedCutoffs = false;
-            else return fail("unknown rule \"" + rule + "\": expected runner, promotion, mirror or etc");
+            else return fail("unknown rule \"" + rule + "\": expected runner, against-runner, separated, promotion, mirror or etc");
         } else {
             std::fprintf(stderr, "quillfen-tool solve: bad option \"%s\"\n", option.c_str());
             return usage();

@@ -111,7 +111,13 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
         {"8/1p1p4/PP1P4/8/8/8/8/8 w - - 0 1", 0, DRAW},
         {"8/8/8/1P6/1p6/1P6/8/8 w - - 0 1", 0, DRAW},
         {"8/8/8/8/3p4/3P4/P7/8 w - - 0 1", 0, DRAW},
-        };
+        // h7 double-steps and is stuck on h3 in front of h2 after three
+        // moves: the room must count a double step as two squares.
+        {"8/7p/8/8/8/8/P6P/8 w - - 0 1", 0, DRAW},
+        {"8/7p/8/8/8/8/P7/8 w - - 0 1", 5, WIN},
+        // h6 could take g5 off its file into the blocked g-file.
+        {"8/8/7p/6P1/6P1/8/P7/8 w - - 0 1", 0, WIN},
+    };
     for (const Case& c : cases) {
         Position pos;
         initPosition(pos);
@@ -125,7 +131,7 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
     Random random{4242};
     int fired = 0;
     for (int i = 0; i < 6000; ++i) {
-        auto pos = fromFen(randomFen(random, 3));
+        auto pos = fromFen(randomFen(random, 3 + i % 2));
         if (gameResult(*pos) != GameResult::ONGOING || promotesNext(*pos)) continue;
         const int k = runnerMoves(*pos);
         if (k == 0) continue;
@@ -134,6 +140,89 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
         ASSERT_TRUE(winsWithin(*pos, 2 * k - 1)) << positionToFen(*pos) << " k " << k;
     }
     EXPECT_GT(fired, 300);
+}
+
+TEST(SolveRules, ARunnerOfTheOtherSideBoundsTheValue) {
+    struct Case {
+        const char* fen;
+        int bound;  // what boundAgainstRunner must say
+        int value;
+    } cases[] = {
+        {"8/6p1/8/1P6/8/8/8/8 b - - 0 1", LOSS, LOSS},   // b5 in 3, g7 needs 5
+        {"8/6p1/8/8/8/8/1P6/8 b - - 0 1", WIN, WIN},     // g7 is as fast and moves first
+        {"8/8/6p1/8/8/8/1P6/8 b - - 0 1", WIN, WIN},
+        {"8/8/8/8/8/6p1/1P6/8 b - - 0 1", WIN, WIN},
+        {"8/7p/7P/1P6/8/8/8/8 b - - 0 1", DRAW, DRAW},   // Black has no move
+        {"8/7p/8/1P6/8/7P/8/8 b - - 0 1", DRAW, DRAW},   // h7-h5-h4 and Black is stuck
+        {"8/7p/8/1P6/8/8/7P/8 b - - 0 1", LOSS, LOSS},   // room enough even after h7-h5
+        // Three single steps, one on each file: a loss the rule does not see.
+        {"8/8/2p1p2p/P7/2P1P2P/8/8/8 b - - 0 1", DRAW, LOSS},
+        {"8/8/8/8/8/8/P6p/8 w - - 0 1", WIN, LOSS},      // the promotion rule's case
+        {"8/2p5/8/1P6/8/8/8/8 b - - 0 1", WIN, LOSS},    // c7 could take on b6: not claimed
+    };
+    for (const Case& c : cases) {
+        auto pos = fromFen(c.fen);
+        ASSERT_TRUE(pos);
+        EXPECT_EQ(boundAgainstRunner(*pos), c.bound) << c.fen;
+        EXPECT_EQ(minimax(*pos), c.value) << c.fen;
+    }
+    Random random{5151};
+    int bounded = 0, lost = 0;
+    for (int i = 0; i < 6000; ++i) {
+        auto pos = fromFen(randomFen(random, 3 + i % 2));
+        if (gameResult(*pos) != GameResult::ONGOING || promotesNext(*pos)) continue;
+        const int bound = boundAgainstRunner(*pos);
+        if (bound == WIN) continue;
+        ++bounded;
+        lost += bound == LOSS;
+        if (bound == LOSS) ASSERT_EQ(minimax(*pos), LOSS) << positionToFen(*pos);
+        else ASSERT_LE(minimax(*pos), DRAW) << positionToFen(*pos);
+    }
+    EXPECT_GT(lost, 200);
+    EXPECT_GT(bounded - lost, 20);
+}
+
+TEST(SolveRules, SeparatedPawnsAreCounted) {
+    struct Case {
+        const char* fen;
+        int value;  // separatedValue, and minimax where it is not NOT_SEPARATED
+    } cases[] = {
+        {"8/8/8/8/8/8/P6p/8 w - - 0 1", LOSS},
+        {"8/p7/8/8/8/8/7P/8 w - - 0 1", WIN},            // 5 against 5: White first
+        {"8/p7/8/8/8/8/7P/8 b - - 0 1", WIN},
+        {"8/p7/8/8/8/7p/7P/8 w - - 0 1", LOSS},          // h2 is blocked: no free pawn
+        {"8/8/8/p7/8/7p/7P/8 w - - 0 1", DRAW},          // White has no move
+        {"8/8/8/p7/7p/8/7P/8 w - - 0 1", DRAW},          // h2-h3, and White is stuck
+        {"8/8/p7/8/p4P1P/8/P7/8 w - - 0 1", WIN},         // a6 walks on behind a4: 3 moves
+        {"8/8/8/p7/7p/8/2p4P/2P5 b - - 0 1", LOSS},      // invalid: c1 is White's first rank
+        {"8/7p/8/8/8/8/P6P/8 w - - 0 1", DRAW},          // h7-h5-h4-h3 and Black is stuck
+        {"8/7p/8/8/8/7P/P7/8 w - - 0 1", DRAW},          // h7-h5-h4: stuck after two
+        {"8/7p/8/8/8/8/P5PP/8 w - - 0 1", NOT_SEPARATED},  // g2 meets h7's pawn
+        {"8/8/8/4pp2/4PP2/8/8/8 w - - 0 1", NOT_SEPARATED},  // e4 takes f5
+        {"8/8/8/4p3/4P3/8/8/8 w - - 0 1", DRAW},
+        {"8/8/8/1pP5/8/8/8/8 w - b6 0 1", NOT_SEPARATED},  // en passant is open
+    };
+    for (const Case& c : cases) {
+        Position pos;
+        initPosition(pos);
+        std::string error;
+        if (!setPositionFromFen(pos, c.fen, error) || gameResult(pos) != GameResult::ONGOING) continue;
+        EXPECT_EQ(separatedValue(pos), c.value) << c.fen;
+        if (c.value != NOT_SEPARATED) {
+            EXPECT_EQ(minimax(pos), c.value) << c.fen;
+        }
+    }
+    Random random{6262};
+    int fired[3] = {};
+    for (int i = 0; i < 8000; ++i) {
+        auto pos = fromFen(randomFen(random, 3 + i % 2));
+        if (gameResult(*pos) != GameResult::ONGOING) continue;
+        const int v = separatedValue(*pos);
+        if (v == NOT_SEPARATED) continue;
+        ++fired[v + 1];
+        ASSERT_EQ(minimax(*pos), v) << positionToFen(*pos);
+    }
+    for (int v = 0; v < 3; ++v) EXPECT_GT(fired[v], 20) << "value " << v - 1;
 }
 
 }  // namespace

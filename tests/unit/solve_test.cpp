@@ -36,15 +36,20 @@ std::vector<Variant> variants() {
     SolveOptions shipped;
     SolveOptions all;
     all.cutoffSteps = 0;
-    SolveOptions noRunner = all, noPromotion = all, noMirror = all, noCutoffs = all, bare = all;
+    SolveOptions noRunner = all, noAgainstRunner = all, noSeparated = all, noPromotion = all,
+                 noMirror = all, noCutoffs = all, bare = all;
     noRunner.runner = false;
+    noAgainstRunner.againstRunner = false;
+    noSeparated.separated = false;
     noPromotion.againstPromotion = false;
     noMirror.mirror = false;
     noCutoffs.enhancedCutoffs = false;
-    bare.runner = bare.againstPromotion = bare.mirror = bare.enhancedCutoffs = false;
+    bare.runner = bare.againstRunner = bare.separated = bare.againstPromotion = bare.mirror =
+        bare.enhancedCutoffs = false;
     SolveOptions twoThreads = all;
     twoThreads.threads = 2;
     return {{"as shipped", shipped}, {"everything", all},        {"without runner", noRunner},
+            {"without the other side's runner", noAgainstRunner}, {"without separated pawns", noSeparated},
             {"without promotion rule", noPromotion}, {"without mirror", noMirror},
             {"without cutoffs", noCutoffs}, {"bare", bare}, {"two threads", twoThreads}};
 }
