@@ -73,6 +73,8 @@ public:
     bool create(std::size_t mebibytes, bool shared);
     void clear();
 
+    // Starts loading the bucket of `key`, for a probe soon after.
+    void prefetch(const SolveKey& key) const { __builtin_prefetch(&buckets_[bucketOf(key)]); }
     // The entry of `key`, when the table holds one.
     bool probe(const SolveKey& key, SolveEntry& entry) const;
     // Stores the bounds [lower, upper] of `key` (intersected with what the
