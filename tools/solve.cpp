@@ -20,12 +20,6 @@ constexpr int relativeRank(int sq, int side) { return side == WHITE ? rankOf(sq)
 
 constexpr Bitboard fileMask(int file) { return 0x0101010101010101ULL << file; }
 
-// The squares of `file` whose rank relative to `side` lies in first..last.
-Bitboard relativeSpan(int file, int side, int first, int last) {
-    Bitboard b = 0;
-    for (int r = first; r <= last; ++r) b |= squareBit((side == WHITE ? r : 7 - r) * 8 + file);
-    return b;
-}
 
 
 std::uint64_t scramble(std::uint64_t x) {
@@ -85,6 +79,50 @@ struct RunnerMasks {
 
 constexpr RunnerMasks RUNNER_MASKS{};
 
+// For each side, square and room of 1 to 6: the squares ahead of a pawn of
+// that side on its file, and those beside them on the neighbouring files.
+struct RoomMasks {
+    struct Room {
+        Bitboard span = 0;
+        Bitboard beside = 0;
+    };
+    Room rooms[2][64][7] = {};
+    constexpr RoomMasks() {
+        for (int side = 0; side < 2; ++side) {
+            for (int sq = 0; sq < 64; ++sq) {
+                const int f = fileOf(sq), r = relativeRank(sq, side);
+                for (int room = 1; room <= 6 && r + room <= 6; ++room) {
+                    Room& m = rooms[side][sq][room];
+                    for (int step = 1; step <= room; ++step) {
+                        const int rank = side == WHITE ? r + step : 7 - (r + step);
+                        m.span |= Bitboard{1} << (rank * 8 + f);
+                        if (f > 0) m.beside |= Bitboard{1} << (rank * 8 + f - 1);
+                        if (f < 7) m.beside |= Bitboard{1} << (rank * 8 + f + 1);
+                    }
+                }
+            }
+        }
+    }
+};
+
+constexpr RoomMasks ROOM_MASKS{};
+
+// Every square above a pawn of `b` on its file, and every square below.
+constexpr Bitboard squaresAbove(Bitboard b) {
+    b |= b << 8;
+    b |= b << 16;
+    b |= b << 32;
+    return b << 8;
+}
+constexpr Bitboard squaresBelow(Bitboard b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    b |= b >> 32;
+    return b >> 8;
+}
+constexpr Bitboard NOT_A_FILE = ~fileMask(0), NOT_H_FILE = ~fileMask(7);
+
+
 // The fewest moves in which a pawn of `side` can promote, a double step
 // counted as one move, whatever stands in its way: a bound no play beats.
 int fewestMovesToPromote(const Position& pos, int side) {
@@ -100,13 +138,16 @@ int fewestMovesToPromote(const Position& pos, int side) {
 // pawn is sure). It says nothing of the race or of the other side's moves.
 int unstoppableMoves(const Position& pos, int side) {
     const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1], all = own | enemy;
+    // Only a pawn with nothing in front of it on its file can be one; in a
+    // crowded position there is none, and this costs two fills.
+    const Bitboard free = own & ~(side == WHITE ? squaresBelow(all) : squaresAbove(all)) &
+                          ~rankMask(LAST_BUT_ONE_RANK[side]);
     int best = 0;
-    forEachSquare(own, [&](int sq) {
+    forEachSquare(free, [&](int sq) {
         const int r = relativeRank(sq, side);
-        if (r < 1 || r > 5) return;
         const int k = r == 1 ? 5 : 7 - r;
         if (best != 0 && k >= best) return;
-        if ((all & RUNNER_MASKS.ahead[side][sq]) || (enemy & RUNNER_MASKS.danger[side][sq])) return;
+        if (enemy & RUNNER_MASKS.danger[side][sq]) return;
         best = k;
     });
     return best;
@@ -128,14 +169,11 @@ bool hasMovesToSpare(const Position& pos, int side, int n) {
     bool found = false;
     forEachSquare(own, [&](int sq) {
         if (found) return;
-        const int f = fileOf(sq), r = relativeRank(sq, side);
+        const int r = relativeRank(sq, side);
         const int room = r == 1 ? n + 1 : n;
         if (r + room > 6) return;
-        const Bitboard span = relativeSpan(f, side, r + 1, r + room);
-        Bitboard sides = 0;
-        if (f > 0) sides |= relativeSpan(f - 1, side, r + 1, r + room);
-        if (f < 7) sides |= relativeSpan(f + 1, side, r + 1, r + room);
-        if ((all & span) == 0 && (enemy & sides) == 0) found = true;
+        const RoomMasks::Room& m = ROOM_MASKS.rooms[side][sq][room];
+        if ((all & m.span) == 0 && (enemy & m.beside) == 0) found = true;
     });
     return found;
 }
@@ -166,20 +204,6 @@ int boundAgainstRunner(const Position& pos) {
 
 namespace {
 
-// Every square above a pawn of `b` on its file, and every square below.
-constexpr Bitboard squaresAbove(Bitboard b) {
-    b |= b << 8;
-    b |= b << 16;
-    b |= b << 32;
-    return b << 8;
-}
-constexpr Bitboard squaresBelow(Bitboard b) {
-    b |= b >> 8;
-    b |= b >> 16;
-    b |= b >> 32;
-    return b >> 8;
-}
-constexpr Bitboard NOT_A_FILE = ~fileMask(0), NOT_H_FILE = ~fileMask(7);
 constexpr Bitboard besideFiles(Bitboard b) { return ((b << 1) & NOT_A_FILE) | ((b >> 1) & NOT_H_FILE); }
 
 // The moves `side` needs, at the fewest, until none of its pawns can move,
@@ -252,11 +276,12 @@ namespace {
 // The steps all pawns still have to make to promote, a double step counted
 // as two: a bound on the length of the rest of the game.
 int stepsLeft(const Position& pos) {
+    // A pawn on relative rank r has 7 - r steps to make. Summed square by
+    // square: counting bits would call a library routine on machines built
+    // without the popcount instruction, and this runs at every node.
     int steps = 0;
-    for (int r = 1; r <= 6; ++r) {
-        steps += std::popcount(pos.pawns[WHITE] & rankMask(r)) * (7 - r);
-        steps += std::popcount(pos.pawns[BLACK] & rankMask(r)) * r;
-    }
+    forEachSquare(pos.pawns[WHITE], [&](int sq) { steps += 7 - rankOf(sq); });
+    forEachSquare(pos.pawns[BLACK], [&](int sq) { steps += rankOf(sq); });
     return steps;
 }
 
