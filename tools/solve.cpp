@@ -11,6 +11,8 @@
 
 #include "board/gameresult.h"
 #include "board/movegen.h"
+#include "search/search.h"
+#include "search/transposition.h"
 
 namespace {
 
@@ -34,10 +36,8 @@ std::uint64_t scramble(std::uint64_t x) {
 // Plies from the root within which a helper thread shuffles its move order.
 constexpr int SHUFFLE_PLIES = 12;
 constexpr std::int16_t TABLE_MOVE_SCORE = 32000;
-// Double steps are tried after every other move: on positions of real
-// games 8 to 12 plies in, this took 5-15% fewer nodes than trying them with
-// the single steps to the same rank.
-constexpr int DOUBLE_STEP_DELAY = 3000;
+// The engine's table for ordering moves: small, as its searches are short.
+constexpr std::uint32_t ENGINE_TABLE_ENTRIES = 1u << 16;
 
 }  // namespace
 
@@ -300,7 +300,20 @@ public:
     Worker(const Position& root, SolveTable& table, const SolveOptions& options, Shared& shared,
            int id)
         : pos_(root), table_(table), options_(options), shared_(shared), id_(id),
-          rootPly_(root.ply) {}
+          rootPly_(root.ply) {
+        if (options_.engineOrderPlies > 0) {
+            engine_ = std::make_unique<SearchContext>();
+            initSearchContext(*engine_);
+            engine_->print = nullptr;
+            engine_->tt = createTT(ENGINE_TABLE_ENTRIES);
+            engine_->limits = depthOnly(options_.engineOrderDepth, engineClock_);
+        }
+    }
+    ~Worker() {
+        if (engine_ && engine_->tt) releaseTT(engine_->tt);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
     // The value of the root: a null window at one side of the draw, then
     // the other. Odd-numbered helpers ask the two questions the other way
@@ -415,12 +428,12 @@ private:
         const bool atRoot = pos_.ply == rootPly_;
         const bool shuffle = id_ != 0 && pos_.ply - rootPly_ < SHUFFLE_PLIES;
         const std::uint64_t salt = shuffle ? scramble(pos_.hashKeys[pos_.ply] + static_cast<std::uint64_t>(id_)) : 0;
+        if (engine_ && engine_->tt && pos_.ply - rootPly_ < options_.engineOrderPlies) orderByEngine(list);
         for (std::uint32_t i = 0; i < list.count; ++i) {
             ScoredMove& m = list.moves[i];
             if (moveFrom(m.move) == tableFrom && moveTo(m.move) == tableTo)
                 m.score = TABLE_MOVE_SCORE;
-            else if (isDoubleStep(m.move))
-                m.score = static_cast<std::int16_t>(m.score - DOUBLE_STEP_DELAY);
+
             else if (shuffle)
                 m.score = static_cast<std::int16_t>(m.score + static_cast<int>((salt >> (2 * i)) & 1023));
         }
@@ -499,6 +512,24 @@ private:
         return best;
     }
 
+    // Near the root a wrong first try costs a whole proof, so there the
+    // moves are tried in the order of the engine's own scores from a short
+    // search after each; the solve's value does not depend on it. The
+    // engine's static evaluation alone ordered worse than the generator.
+    void orderByEngine(MoveList& list) {
+        SearchContext& ctx = *engine_;
+        for (std::uint32_t i = 0; i < list.count; ++i) {
+            makeMove(pos_, list.moves[i]);
+            ctx.abort = false;
+            ctx.rootPly = pos_.ply;
+            for (auto& slots : ctx.killers) slots[0].move = slots[1].move = NO_MOVE;
+            PvLine line;
+            const int score = -::search(ctx, pos_, options_.engineOrderDepth, -MATE, MATE, line);
+            unmakeMove(pos_);
+            list.moves[i].score = static_cast<std::int16_t>(score);
+        }
+    }
+
     void store(const SolveKey& key, int lower, int upper, Move m, int work) {
         int from = moveFrom(m), to = moveTo(m);
         if (isNoMove(m)) from = to = NO_SQUARE;
@@ -514,6 +545,8 @@ private:
     int rootPly_;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
+    std::unique_ptr<SearchContext> engine_;
+    Clock engineClock_{false, 0, 0};
     std::atomic<std::uint64_t> published_{0};
     std::atomic<int> phase_{0};
     std::atomic<int> rootMove_{0};

@@ -81,6 +81,14 @@ struct SolveOptions {
     // positions 4 plies into real games, 50 solved 20-25% faster than
     // trying them everywhere, with 30-45% more nodes.
     int cutoffSteps = 50;
+    // Within this many plies of the root, moves are tried in the order of
+    // the engine's scores from a search of `engineOrderDepth` plies after
+    // each (0 plies: the generator's order everywhere). On positions 6 and 8
+    // plies into real games, 12 plies of 2-ply searches took 1.5 to 2.6
+    // times fewer nodes; deeper searches or more plies cost more time than
+    // the nodes they saved.
+    int engineOrderPlies = 12;
+    int engineOrderDepth = 2;
 };
 
 // Where a long solve stands, for a progress line.
