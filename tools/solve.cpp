@@ -428,7 +428,10 @@ private:
         const bool atRoot = pos_.ply == rootPly_;
         const bool shuffle = id_ != 0 && pos_.ply - rootPly_ < SHUFFLE_PLIES;
         const std::uint64_t salt = shuffle ? scramble(pos_.hashKeys[pos_.ply] + static_cast<std::uint64_t>(id_)) : 0;
-        if (engine_ && engine_->tt && pos_.ply - rootPly_ < options_.engineOrderPlies) orderByEngine(list);
+        const int steps = stepsLeft(pos_);
+        if (engine_ && engine_->tt && pos_.ply - rootPly_ < options_.engineOrderPlies &&
+            steps >= options_.engineOrderSteps)
+            orderByEngine(list);
         for (std::uint32_t i = 0; i < list.count; ++i) {
             ScoredMove& m = list.moves[i];
             if (moveFrom(m.move) == tableFrom && moveTo(m.move) == tableTo)
@@ -447,7 +450,7 @@ private:
             known[i] = false;
             knownUpper[i] = LOSS;
         }
-        if (options_.enhancedCutoffs && stepsLeft(pos_) >= options_.cutoffSteps) {
+        if (options_.enhancedCutoffs && steps >= options_.cutoffSteps) {
             // All the replies' entries are asked for at once, so that their
             // memory loads overlap.
             SolveKey childKeys[MAX_MOVES];

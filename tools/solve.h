@@ -81,14 +81,17 @@ struct SolveOptions {
     // positions 4 plies into real games, 50 solved 20-25% faster than
     // trying them everywhere, with 30-45% more nodes.
     int cutoffSteps = 50;
-    // Within this many plies of the root, moves are tried in the order of
-    // the engine's scores from a search of `engineOrderDepth` plies after
-    // each (0 plies: the generator's order everywhere). On positions 6 and 8
-    // plies into real games, 12 plies of 2-ply searches took 1.5 to 2.6
-    // times fewer nodes; deeper searches or more plies cost more time than
-    // the nodes they saved.
+    // Within this many plies of the root, and while the pawns have at least
+    // `engineOrderSteps` steps left, moves are tried in the order of the
+    // engine's scores from a search of `engineOrderDepth` plies after each
+    // (0 plies: the generator's order everywhere). A position 4 plies into a
+    // real game solved in 189 s instead of 337 s (347 M nodes instead of
+    // 649 M); deeper searches or more plies cost more time than the nodes
+    // they saved, and near the end of the game, where subtrees are small,
+    // the searches cost more than they save.
     int engineOrderPlies = 12;
     int engineOrderDepth = 2;
+    int engineOrderSteps = 60;
 };
 
 // Where a long solve stands, for a progress line.
