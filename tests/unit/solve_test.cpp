@@ -32,10 +32,12 @@ struct Variant {
 
 std::vector<Variant> variants() {
     // Positions with few pawns lie below the steps from which the shipped
-    // options try enhanced cutoffs; these variants try them everywhere.
+    // options try enhanced cutoffs and the engine's move order; these
+    // variants try them everywhere.
     SolveOptions shipped;
     SolveOptions all;
     all.cutoffSteps = 0;
+    all.engineOrderSteps = 0;
     SolveOptions noRunner = all, noAgainstRunner = all, noSeparated = all, noPromotion = all,
                  noMirror = all, noCutoffs = all, bare = all;
     noRunner.runner = false;
