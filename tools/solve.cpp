@@ -352,6 +352,19 @@ public:
                 if (relativeRank(moveTo(list.moves[i].move), pos_.side) == 7) return list.moves[i].move;
         }
         if (options_.againstPromotion && losesToPromotion(pos_)) return list.moves[0].move;
+        // The move the table holds for the root is the one that proved a
+        // bound last, and most often the one sought: tried first, it is
+        // proved again from the table at once, where a move that the solve
+        // never looked at would need a proof of its own.
+        const SolveKey key = keyOf();
+        SolveEntry entry;
+        if (table_.probe(key, entry) && entry.from != NO_SQUARE) {
+            const int from = key.mirrored ? mirrorSquare(entry.from) : entry.from;
+            const int to = key.mirrored ? mirrorSquare(entry.to) : entry.to;
+            for (std::uint32_t i = 1; i < list.count; ++i)
+                if (moveFrom(list.moves[i].move) == from && moveTo(list.moves[i].move) == to)
+                    std::swap(list.moves[0], list.moves[i]);
+        }
         for (std::uint32_t i = 0; i < list.count; ++i) {
             const ScoredMove m = list.moves[i];
             makeMove(pos_, m);
