@@ -22,8 +22,6 @@ constexpr int relativeRank(int sq, int side) { return side == WHITE ? rankOf(sq)
 
 constexpr Bitboard fileMask(int file) { return 0x0101010101010101ULL << file; }
 
-
-
 std::uint64_t scramble(std::uint64_t x) {
     x ^= x >> 31;
     x *= 0x7fb5d329728ea185ULL;
@@ -53,13 +51,12 @@ bool losesToPromotion(const Position& pos) {
 namespace {
 
 // For each side and square of a pawn of that side on relative ranks 2 to 6:
-// the squares ahead of it on its file, and the squares from which an enemy
-// pawn could ever stand beside and ahead of it or in its way. An enemy pawn
+// the squares from which an enemy pawn could ever stand beside and ahead of
+// it or in its way. An enemy pawn
 // d files away needs d - 1 captures to reach a neighbouring file, losing a
 // rank with each, so it is harmless when it would arrive there no further up
 // than the pawn stands now.
 struct RunnerMasks {
-    Bitboard ahead[2][64] = {};
     Bitboard danger[2][64] = {};
     constexpr RunnerMasks() {
         for (int side = 0; side < 2; ++side) {
@@ -69,7 +66,6 @@ struct RunnerMasks {
                 for (int e = 0; e < 64; ++e) {
                     const int d = fileOf(e) > f ? fileOf(e) - f : f - fileOf(e);
                     const int er = relativeRank(e, side);
-                    if (d == 0 && er > r) ahead[side][sq] |= Bitboard{1} << e;
                     if (er - (d > 1 ? d - 1 : 0) > r) danger[side][sq] |= Bitboard{1} << e;
                 }
             }
@@ -122,26 +118,30 @@ constexpr Bitboard squaresBelow(Bitboard b) {
 }
 constexpr Bitboard NOT_A_FILE = ~fileMask(0), NOT_H_FILE = ~fileMask(7);
 
+// The pawns of `side` with nothing in front of them on their files.
+Bitboard freePawns(const Position& pos, int side) {
+    const Bitboard all = pos.pawns[WHITE] | pos.pawns[BLACK];
+    return pos.pawns[side] & ~(side == WHITE ? squaresBelow(all) : squaresAbove(all));
+}
 
-// The fewest moves in which a pawn of `side` can promote, a double step
-// counted as one move, whatever stands in its way: a bound no play beats.
-int fewestMovesToPromote(const Position& pos, int side) {
-    const Bitboard own = pos.pawns[side];
-    if (own == 0) return 99;
-    const int top = side == WHITE ? rankOf(63 - std::countl_zero(own)) : 7 - rankOf(std::countr_zero(own));
+// The fewest moves in which one of `pawns` (of `side`) can promote, a
+// double step counted as one move, whatever stands in its way: a bound no
+// play beats. 99 when there are none.
+int fewestMovesToPromote(Bitboard pawns, int side) {
+    if (pawns == 0) return 99;
+    const int top = side == WHITE ? rankOf(63 - std::countl_zero(pawns)) : 7 - rankOf(std::countr_zero(pawns));
     return top == 1 ? 5 : 7 - top;
 }
 
 // The fewest moves in which a pawn of `side` walks to its last rank while
 // nothing the other side does can stop or take it: its file ahead is empty
-// and no enemy pawn can ever come beside and ahead of it (2 to 6; 0 when no
+// and no enemy pawn can ever come beside and ahead of it (2 to 5; 0 when no
 // pawn is sure). It says nothing of the race or of the other side's moves.
 int unstoppableMoves(const Position& pos, int side) {
-    const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1], all = own | enemy;
+    const Bitboard enemy = pos.pawns[side ^ 1];
     // Only a pawn with nothing in front of it on its file can be one; in a
     // crowded position there is none, and this costs two fills.
-    const Bitboard free = own & ~(side == WHITE ? squaresBelow(all) : squaresAbove(all)) &
-                          ~rankMask(LAST_BUT_ONE_RANK[side]);
+    const Bitboard free = freePawns(pos, side) & ~rankMask(LAST_BUT_ONE_RANK[side]);
     int best = 0;
     forEachSquare(free, [&](int sq) {
         const int r = relativeRank(sq, side);
@@ -186,7 +186,7 @@ int runnerMoves(const Position& pos) {
     if (k == 0) return 0;
     // The runner promotes at its k-th move; the other side replies k - 1
     // times in between and must neither promote first nor run out of moves.
-    if (fewestMovesToPromote(pos, o) < k || !hasMovesToSpare(pos, o, k - 1)) return 0;
+    if (fewestMovesToPromote(pos.pawns[o], o) < k || !hasMovesToSpare(pos, o, k - 1)) return 0;
     return k;
 }
 
@@ -198,7 +198,7 @@ int boundAgainstRunner(const Position& pos) {
     // cannot win (the runner cannot be taken, and the other side never runs
     // out of moves while it can step), and it loses unless it runs out of
     // moves itself.
-    if (k == 0 || fewestMovesToPromote(pos, s) <= k) return WIN;
+    if (k == 0 || fewestMovesToPromote(pos.pawns[s], s) <= k) return WIN;
     return hasMovesToSpare(pos, s, k) ? LOSS : DRAW;
 }
 
@@ -234,15 +234,6 @@ int movesUntilBlocked(const Position& pos, int side) {
     return moves;
 }
 
-// The fewest moves in which a pawn of `side` with nothing in front of it
-// on its file promotes; 99 when there is none.
-int fastestFreePawn(const Position& pos, int side) {
-    const Bitboard all = pos.pawns[WHITE] | pos.pawns[BLACK];
-    const Bitboard free = pos.pawns[side] & ~(side == WHITE ? squaresBelow(all) : squaresAbove(all));
-    if (free == 0) return 99;
-    const int top = side == WHITE ? rankOf(63 - std::countl_zero(free)) : 7 - rankOf(std::countr_zero(free));
-    return top == 1 ? 5 : 7 - top;
-}
 
 }  // namespace
 
@@ -254,7 +245,8 @@ int separatedValue(const Position& pos) {
     // change only by capturing, so once there is none there never is.
     if (b & besideFiles(squaresAbove(w))) return NOT_SEPARATED;
     const int s = pos.side, o = s ^ 1;
-    const int mine = fastestFreePawn(pos, s), theirs = fastestFreePawn(pos, o);
+    const int mine = fewestMovesToPromote(freePawns(pos, s), s);
+    const int theirs = fewestMovesToPromote(freePawns(pos, o), o);
     // The side with the faster free pawn (the side to move on a tie, as it
     // moves first) promotes by walking it, unless the other side is left
     // without a move first; a side can always move while it has a free
@@ -449,7 +441,6 @@ private:
             ScoredMove& m = list.moves[i];
             if (moveFrom(m.move) == tableFrom && moveTo(m.move) == tableTo)
                 m.score = TABLE_MOVE_SCORE;
-
             else if (shuffle)
                 m.score = static_cast<std::int16_t>(m.score + static_cast<int>((salt >> (2 * i)) & 1023));
         }
