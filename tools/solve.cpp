@@ -22,17 +22,12 @@ constexpr int relativeRank(int sq, int side) { return side == WHITE ? rankOf(sq)
 
 constexpr Bitboard fileMask(int file) { return 0x0101010101010101ULL << file; }
 
-std::uint64_t scramble(std::uint64_t x) {
-    x ^= x >> 31;
-    x *= 0x7fb5d329728ea185ULL;
-    x ^= x >> 27;
-    x *= 0x81dadef4bc2dd44dULL;
-    x ^= x >> 33;
-    return x;
-}
-
-// Plies from the root within which a helper thread shuffles its move order.
-constexpr int SHUFFLE_PLIES = 12;
+// Threads share out the work of a node only this near the root (and while
+// the pawns have `shareSteps` steps left): deeper, the subtrees are too
+// small to be worth marking.
+constexpr int SHARE_PLIES = 20;
+// Positions being searched, for the threads to keep out of each other's way.
+constexpr std::size_t BUSY_SLOTS = 1u << 16;
 constexpr std::int16_t TABLE_MOVE_SCORE = 32000;
 // The engine's table for ordering moves: small, as its searches are short.
 constexpr std::uint32_t ENGINE_TABLE_ENTRIES = 1u << 16;
@@ -283,8 +278,20 @@ const char* valueName(int value) { return value > 0 ? "win" : value < 0 ? "loss"
 
 namespace {
 
+// What the threads of one solve share besides the table: the stop, the
+// root's bounds proven so far, how many of the two questions are answered,
+// and the positions being searched at this moment.
 struct Shared {
     std::atomic<bool> stop{false};
+    std::atomic<int> lower{LOSS};
+    std::atomic<int> upper{WIN};
+    std::atomic<int> answered{0};
+    std::unique_ptr<std::atomic<std::uint64_t>[]> busy;
+    explicit Shared(int threads) {
+        if (threads < 2) return;
+        busy = std::make_unique<std::atomic<std::uint64_t>[]>(BUSY_SLOTS);
+        for (std::size_t i = 0; i < BUSY_SLOTS; ++i) busy[i].store(0, std::memory_order_relaxed);
+    }
 };
 
 class Worker {
@@ -307,31 +314,35 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // The value of the root: a null window at one side of the draw, then
-    // the other. Odd-numbered helpers ask the two questions the other way
-    // round, so that with two threads both are in hand at once. False when
-    // stopped.
+    // The value of the root: a null window above the draw ("is it a
+    // win?"), then, unless that settled it, one below ("is it at least a
+    // draw?"). All threads ask the same question at once and share out its
+    // nodes; the first to answer it moves them all on to the next. False
+    // when stopped.
     bool solveRoot(int& value) {
-        const bool drawFirst = id_ % 2 == 1;
-        for (int question = 0; question < 2; ++question) {
-            const bool askWin = (question == 0) != drawFirst;
+        for (question_ = 0; question_ < 2; ++question_) {
+            if (shared_.answered.load() > question_) continue;
+            const bool askWin = question_ == 0;
             phase_.store(askWin ? 0 : 1, std::memory_order_relaxed);
             const int v = askWin ? search(DRAW, WIN) : search(LOSS, DRAW);
-            if (aborted_) return false;
+            if (shared_.stop.load()) return false;
+            if (aborted_) {
+                // Another thread answered this question first.
+                aborted_ = false;
+                continue;
+            }
             if (askWin) {
-                if (v >= WIN) { value = WIN; return true; }
-                upper_.store(DRAW, std::memory_order_relaxed);
+                if (v >= WIN) shared_.lower.store(WIN);
+                else shared_.upper.store(DRAW);
             } else {
-                if (v < DRAW) { value = LOSS; return true; }
-                lower_.store(DRAW, std::memory_order_relaxed);
+                if (v < DRAW) shared_.upper.store(LOSS);
+                else shared_.lower.store(DRAW);
             }
-            if (lower_.load() == upper_.load()) {
-                value = lower_.load();
-                return true;
-            }
+            shared_.answered.store(question_ + 1);
+            if (shared_.lower.load() == shared_.upper.load()) break;
         }
-        value = lower_.load();
-        return true;
+        value = shared_.lower.load();
+        return shared_.lower.load() == shared_.upper.load();
     }
 
     // A root move that keeps `value`, proved again through the table.
@@ -377,8 +388,6 @@ public:
         p.rootMove = rootMove_.load(std::memory_order_relaxed);
         p.rootMoves = rootMoves_.load(std::memory_order_relaxed);
     }
-    int lower() const { return lower_.load(); }
-    int upper() const { return upper_.load(); }
 
 private:
     SolveKey keyOf() const {
@@ -391,7 +400,9 @@ private:
     int search(int alpha, int beta) {
         if ((++nodes_ & 1023) == 0) {
             published_.store(nodes_, std::memory_order_relaxed);
-            if (shared_.stop.load(std::memory_order_relaxed)) aborted_ = true;
+            if (shared_.stop.load(std::memory_order_relaxed) ||
+                shared_.answered.load(std::memory_order_relaxed) > question_)
+                aborted_ = true;
         }
         if (aborted_) return DRAW;
         const int s = pos_.side;
@@ -431,9 +442,8 @@ private:
         if (options_.againstPromotion && losesToPromotion(pos_)) return LOSS;
         const std::uint64_t startNodes = nodes_;
         const bool atRoot = pos_.ply == rootPly_;
-        const bool shuffle = id_ != 0 && pos_.ply - rootPly_ < SHUFFLE_PLIES;
-        const std::uint64_t salt = shuffle ? scramble(pos_.hashKeys[pos_.ply] + static_cast<std::uint64_t>(id_)) : 0;
         const int steps = stepsLeft(pos_);
+        const bool share = shared_.busy && pos_.ply - rootPly_ < SHARE_PLIES && steps >= options_.shareSteps;
         if (engine_ && engine_->tt && pos_.ply - rootPly_ < options_.engineOrderPlies &&
             steps >= options_.engineOrderSteps)
             orderByEngine(list);
@@ -441,8 +451,6 @@ private:
             ScoredMove& m = list.moves[i];
             if (moveFrom(m.move) == tableFrom && moveTo(m.move) == tableTo)
                 m.score = TABLE_MOVE_SCORE;
-            else if (shuffle)
-                m.score = static_cast<std::int16_t>(m.score + static_cast<int>((salt >> (2 * i)) & 1023));
         }
 
         // Enhanced transposition cutoffs: a reply already proven good
@@ -483,6 +491,12 @@ private:
         int best = LOSS - 1;
         Move bestMove = NO_MOVE;
         const int originalAlpha = alpha;
+        // Moves whose positions another thread is searching are put off to
+        // a second pass, by when that thread has most often stored their
+        // values; the first move is always searched, so that every thread
+        // goes down to where there is work to share.
+        ScoredMove deferred[MAX_MOVES];
+        std::uint32_t deferredCount = 0;
         for (std::uint32_t i = 0; i < list.count; ++i) {
             // The best-scored of the rest, the earliest of equals.
             std::uint32_t pick = i;
@@ -503,7 +517,12 @@ private:
             if (atRoot) rootMove_.store(static_cast<int>(i + 1), std::memory_order_relaxed);
 
             makeMove(pos_, m);
-            const int v = -search(-beta, -(best > alpha ? best : alpha));
+            if (share && i > 0 && isBusy()) {
+                unmakeMove(pos_);
+                deferred[deferredCount++] = m;
+                continue;
+            }
+            const int v = -searchChild(-beta, -(best > alpha ? best : alpha), share);
             unmakeMove(pos_);
             if (aborted_) return DRAW;
             if (v > best) {
@@ -512,11 +531,44 @@ private:
                 if (best >= beta) break;
             }
         }
+        for (std::uint32_t i = 0; i < deferredCount && best < beta; ++i) {
+            makeMove(pos_, deferred[i]);
+            const int v = -searchChild(-beta, -(best > alpha ? best : alpha), share);
+            unmakeMove(pos_);
+            if (aborted_) return DRAW;
+            if (v > best) {
+                best = v;
+                bestMove = deferred[i].move;
+            }
+        }
         const int work = std::bit_width(nodes_ - startNodes);
         if (best >= beta) store(key, best, WIN, bestMove, work);
         else if (best <= originalAlpha) store(key, LOSS, best, bestMove, work);
         else store(key, best, best, bestMove, work);
         return best;
+    }
+
+    // The position after a move, searched with its slot in the busy list
+    // taken while it is, when `share` says the node shares out its work.
+    // A slot held by another position is left alone: the search goes on
+    // unmarked.
+    int searchChild(int alpha, int beta, bool share) {
+        if (!share) return search(alpha, beta);
+        const std::uint64_t hash = pos_.hashKeys[pos_.ply] | 1;
+        std::atomic<std::uint64_t>& slot = shared_.busy[hash % BUSY_SLOTS];
+        std::uint64_t empty = 0;
+        const bool marked = slot.compare_exchange_strong(empty, hash, std::memory_order_relaxed);
+        const int v = search(alpha, beta);
+        if (marked) slot.store(0, std::memory_order_relaxed);
+        return v;
+    }
+
+    // Whether another thread is searching the current position. A thread
+    // never meets its own marks here: those are its ancestors, and no
+    // position of pawn chess comes back.
+    bool isBusy() const {
+        const std::uint64_t hash = pos_.hashKeys[pos_.ply] | 1;
+        return shared_.busy[hash % BUSY_SLOTS].load(std::memory_order_relaxed) == hash;
     }
 
     // Near the root a wrong first try costs a whole proof, so there the
@@ -550,6 +602,7 @@ private:
     Shared& shared_;
     int id_;
     int rootPly_;
+    int question_ = 0;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
     std::unique_ptr<SearchContext> engine_;
@@ -558,8 +611,6 @@ private:
     std::atomic<int> phase_{0};
     std::atomic<int> rootMove_{0};
     std::atomic<int> rootMoves_{0};
-    std::atomic<int> lower_{LOSS};
-    std::atomic<int> upper_{WIN};
 };
 
 }  // namespace
@@ -585,7 +636,7 @@ SolveResult Solver::solve(const Position& root,
         return result;
     }
 
-    Shared shared;
+    Shared shared(options_.threads);
     std::vector<std::unique_ptr<Worker>> workers;
     for (int i = 0; i < options_.threads; ++i)
         workers.push_back(std::make_unique<Worker>(root, table_, options_, shared, i));
@@ -623,10 +674,8 @@ SolveResult Solver::solve(const Position& root,
                 for (const auto& w : workers) p.nodes += w->nodes();
                 p.seconds = elapsed();
                 workers[0]->fill(p);
-                for (const auto& w : workers) {
-                    if (w->lower() > p.lowerBound) p.lowerBound = w->lower();
-                    if (w->upper() < p.upperBound) p.upperBound = w->upper();
-                }
+                p.lowerBound = shared.lower.load();
+                p.upperBound = shared.upper.load();
                 progress(p);
             }
         }
@@ -635,17 +684,15 @@ SolveResult Solver::solve(const Position& root,
     for (const auto& w : workers) result.nodes += w->finalNodes();
     if (winner < 0) {
         result.complete = false;
-        for (const auto& w : workers) {
-            if (w->lower() > result.lower) result.lower = w->lower();
-            if (w->upper() < result.upper) result.upper = w->upper();
-        }
+        result.lower = shared.lower.load();
+        result.upper = shared.upper.load();
         result.seconds = elapsed();
         return result;
     }
 
     // The move is proved again on one thread: the table now holds the
     // whole proof, so this costs little.
-    Shared alone;
+    Shared alone(1);
     Worker chooser(root, table_, options_, alone, 0);
     result.best = chooser.bestMove(value);
     result.nodes += chooser.finalNodes();

@@ -81,6 +81,11 @@ struct SolveOptions {
     // positions 4 plies into real games, 50 solved 20-25% faster than
     // trying them everywhere, with 30-45% more nodes.
     int cutoffSteps = 50;
+    // With several threads, all work on the same question and a thread
+    // puts off the moves whose positions another is searching, while the
+    // pawns have at least this many steps left; deeper, marking them costs
+    // more than the work it shares out.
+    int shareSteps = 40;
     // Within this many plies of the root, and while the pawns have at least
     // `engineOrderSteps` steps left, moves are tried in the order of the
     // engine's scores from a search of `engineOrderDepth` plies after each

@@ -50,10 +50,14 @@ std::vector<Variant> variants() {
         bare.enhancedCutoffs = false;
     SolveOptions twoThreads = all;
     twoThreads.threads = 2;
+    twoThreads.shareSteps = 0;
+    SolveOptions eightThreads = twoThreads;
+    eightThreads.threads = 8;
     return {{"as shipped", shipped}, {"everything", all},        {"without runner", noRunner},
             {"without the other side's runner", noAgainstRunner}, {"without separated pawns", noSeparated},
             {"without promotion rule", noPromotion}, {"without mirror", noMirror},
-            {"without cutoffs", noCutoffs}, {"bare", bare}, {"two threads", twoThreads}};
+            {"without cutoffs", noCutoffs}, {"bare", bare}, {"two threads", twoThreads},
+            {"eight threads", eightThreads}};
 }
 
 // One table for all positions of a variant, never cleared: an entry that
@@ -66,7 +70,8 @@ TEST(Solve, AgreesWithMinimaxOnRandomPositions) {
         const int count = v.options.threads > 1 ? 300 : 1500;
         int values[3] = {0, 0, 0};
         for (int i = 0; i < count; ++i) {
-            const std::string fen = randomFen(random, 3);
+            // Threads meet more often in the bigger trees of four pawns a side.
+            const std::string fen = randomFen(random, v.options.threads > 1 ? 4 : 3);
             auto pos = fromFen(fen);
             ASSERT_TRUE(pos);
             const int expected = minimax(*pos);
@@ -234,6 +239,40 @@ TEST(Solve, AgreesWithTheEngineOnPositionsOfRealGames) {
         }
     }
     EXPECT_GT(decided, 0);
+}
+
+// Threads that share out the nodes of one question: the value must be the
+// one a single thread proves, whoever answers first and however the table's
+// entries interleave. Positions of real games are big enough for the threads
+// to meet in the same subtrees.
+TEST(Solve, ThreadsDoNotChangeTheValue) {
+    const std::string start = "8/pppppppp/8/8/8/8/PPPPPPPP/8 w - - 0 1";
+    const std::vector<std::pair<std::string, int>> positions = {
+        {"a2a4 c7c5 f2f4 d7d6 g2g4 d6d5 e2e3 h7h6 h2h4 g7g6 d2d3 h6h5", DRAW},
+        {"a2a4 c7c5 f2f4 d7d6 g2g4 d6d5 e2e3 h7h6 h2h4 g7g6 d2d3 h6h5 g4g5 b7b6", DRAW},
+        {"b2b4 b7b5 g2g4 g7g5 a2a3 d7d6 d2d3 a7a6 c2c3 h7h6 h2h3 c7c5", WIN},
+        {"b2b4 b7b5 g2g4 g7g5 a2a3 d7d6 d2d3 a7a6 c2c3 h7h6", WIN},
+    };
+    for (const auto& [line, expected] : positions) {
+        auto pos = fromFen(start);
+        ASSERT_TRUE(pos);
+        for (std::size_t at = 0; at < line.size(); at += 5) {
+            generateMoves(*pos);
+            const MoveList& list = pos->moveLists[pos->ply];
+            std::uint32_t i = 0;
+            while (i < list.count && moveText(list.moves[i].move) != line.substr(at, 4)) ++i;
+            ASSERT_LT(i, list.count) << line.substr(at, 4);
+            makeMove(*pos, list.moves[i]);
+        }
+        for (int threads : {1, 2, 4, 8}) {
+            SolveOptions options;
+            options.threads = threads;
+            options.shareSteps = 0;
+            SolveTable table;
+            ASSERT_TRUE(table.create(64, threads > 1));
+            EXPECT_EQ(solveValue(*pos, table, options), expected) << line << ", " << threads << " threads";
+        }
+    }
 }
 
 }  // namespace
