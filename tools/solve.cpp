@@ -28,7 +28,6 @@ constexpr Bitboard fileMask(int file) { return 0x0101010101010101ULL << file; }
 constexpr int SHARE_PLIES = 20;
 // Positions being searched, for the threads to keep out of each other's way.
 constexpr std::size_t BUSY_SLOTS = 1u << 16;
-constexpr std::int16_t TABLE_MOVE_SCORE = 32000;
 // The engine's table for ordering moves: small, as its searches are short.
 constexpr std::uint32_t ENGINE_TABLE_ENTRIES = 1u << 16;
 
@@ -444,14 +443,37 @@ private:
         const bool atRoot = pos_.ply == rootPly_;
         const int steps = stepsLeft(pos_);
         const bool share = shared_.busy && pos_.ply - rootPly_ < SHARE_PLIES && steps >= options_.shareSteps;
+        if (atRoot) rootMoves_.store(static_cast<int>(list.count), std::memory_order_relaxed);
+        int best = LOSS - 1;
+        Move bestMove = NO_MOVE;
+        const int originalAlpha = alpha;
+
+        // The table's move is tried before anything else: it proved a bound
+        // here before, and most often it ends the node again at once, with
+        // no need of the replies' entries or of the engine's order.
+        std::uint32_t first = 0;
+        for (std::uint32_t t = 0; t < list.count && tableFrom != NO_SQUARE; ++t) {
+            const ScoredMove m = list.moves[t];
+            if (moveFrom(m.move) != tableFrom || moveTo(m.move) != tableTo) continue;
+            // To the front, the others keeping their order behind it.
+            for (std::uint32_t j = t; j > 0; --j) list.moves[j] = list.moves[j - 1];
+            list.moves[0] = m;
+            if (atRoot) rootMove_.store(1, std::memory_order_relaxed);
+            makeMove(pos_, m);
+            best = -searchChild(-beta, -alpha, share);
+            unmakeMove(pos_);
+            if (aborted_) return DRAW;
+            bestMove = m.move;
+            if (best >= beta) {
+                store(key, best, WIN, bestMove, std::bit_width(nodes_ - startNodes));
+                return best;
+            }
+            first = 1;
+            break;
+        }
         if (engine_ && engine_->tt && pos_.ply - rootPly_ < options_.engineOrderPlies &&
             steps >= options_.engineOrderSteps)
-            orderByEngine(list);
-        for (std::uint32_t i = 0; i < list.count; ++i) {
-            ScoredMove& m = list.moves[i];
-            if (moveFrom(m.move) == tableFrom && moveTo(m.move) == tableTo)
-                m.score = TABLE_MOVE_SCORE;
-        }
+            orderByEngine(list, first);
 
         // Enhanced transposition cutoffs: a reply already proven good
         // enough ends the node before any search; a reply already proven
@@ -466,13 +488,13 @@ private:
             // All the replies' entries are asked for at once, so that their
             // memory loads overlap.
             SolveKey childKeys[MAX_MOVES];
-            for (std::uint32_t i = 0; i < list.count; ++i) {
+            for (std::uint32_t i = first; i < list.count; ++i) {
                 makeMove(pos_, list.moves[i]);
                 childKeys[i] = keyOf();
                 unmakeMove(pos_);
                 table_.prefetch(childKeys[i]);
             }
-            for (std::uint32_t i = 0; i < list.count; ++i) {
+            for (std::uint32_t i = first; i < list.count; ++i) {
                 SolveEntry child;
                 if (!table_.probe(childKeys[i], child)) continue;
                 if (-child.upper >= beta) {
@@ -487,17 +509,13 @@ private:
             }
         }
 
-        if (atRoot) rootMoves_.store(static_cast<int>(list.count), std::memory_order_relaxed);
-        int best = LOSS - 1;
-        Move bestMove = NO_MOVE;
-        const int originalAlpha = alpha;
         // Moves whose positions another thread is searching are put off to
         // a second pass, by when that thread has most often stored their
         // values; the first move is always searched, so that every thread
         // goes down to where there is work to share.
         ScoredMove deferred[MAX_MOVES];
         std::uint32_t deferredCount = 0;
-        for (std::uint32_t i = 0; i < list.count; ++i) {
+        for (std::uint32_t i = first; i < list.count; ++i) {
             // The best-scored of the rest, the earliest of equals.
             std::uint32_t pick = i;
             for (std::uint32_t j = i + 1; j < list.count; ++j)
@@ -575,9 +593,9 @@ private:
     // moves are tried in the order of the engine's own scores from a short
     // search after each; the solve's value does not depend on it. The
     // engine's static evaluation alone ordered worse than the generator.
-    void orderByEngine(MoveList& list) {
+    void orderByEngine(MoveList& list, std::uint32_t first) {
         SearchContext& ctx = *engine_;
-        for (std::uint32_t i = 0; i < list.count; ++i) {
+        for (std::uint32_t i = first; i < list.count; ++i) {
             makeMove(pos_, list.moves[i]);
             ctx.abort = false;
             ctx.rootPly = pos_.ply;
