@@ -305,6 +305,8 @@ public:
             engine_->print = nullptr;
             engine_->tt = createTT(ENGINE_TABLE_ENTRIES);
             engine_->limits = depthOnly(options_.engineOrderDepth, engineClock_);
+            engineOn_ = engine_->tt != nullptr && options_.engineOrderAfter == 0;
+            if (engine_->tt == nullptr) engine_.reset();
         }
     }
     ~Worker() {
@@ -325,6 +327,15 @@ public:
             phase_.store(askWin ? 0 : 1, std::memory_order_relaxed);
             const int v = askWin ? search(DRAW, WIN) : search(LOSS, DRAW);
             if (shared_.stop.load()) return false;
+            if (restart_) {
+                // The solve has outgrown the generator's order: the
+                // question again, with the engine's, from all that the
+                // table holds now.
+                restart_ = aborted_ = false;
+                engineOn_ = true;
+                --question_;
+                continue;
+            }
             if (aborted_) {
                 // Another thread answered this question first.
                 aborted_ = false;
@@ -403,6 +414,7 @@ private:
                 shared_.answered.load(std::memory_order_relaxed) > question_)
                 aborted_ = true;
         }
+        if (!engineOn_ && nodes_ >= options_.engineOrderAfter && engine_) restart_ = aborted_ = true;
         if (aborted_) return DRAW;
         const int s = pos_.side;
         if (promotesNext(pos_)) return WIN;
@@ -471,7 +483,7 @@ private:
             first = 1;
             break;
         }
-        if (engine_ && engine_->tt && pos_.ply - rootPly_ < options_.engineOrderPlies &&
+        if (engineOn_ && pos_.ply - rootPly_ < options_.engineOrderPlies &&
             steps >= options_.engineOrderSteps)
             orderByEngine(list, first);
 
@@ -624,6 +636,8 @@ private:
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
     std::unique_ptr<SearchContext> engine_;
+    bool engineOn_ = false;  // the engine orders moves near the root
+    bool restart_ = false;   // the question is to be asked again with it
     Clock engineClock_{false, 0, 0};
     std::atomic<std::uint64_t> published_{0};
     std::atomic<int> phase_{0};

@@ -97,6 +97,14 @@ struct SolveOptions {
     int engineOrderPlies = 12;
     int engineOrderDepth = 2;
     int engineOrderSteps = 60;
+    // The engine's order costs more than it saves in a small solve, so a
+    // solve starts in the generator's order and asks its question again
+    // with the engine's once a thread has searched this many nodes (0: with
+    // the engine's from the start); what it proved meanwhile stays in the
+    // table. Positions 12 plies into a real game solved 45% faster without
+    // the engine's order, in under this many nodes; at 8 and 10 plies the
+    // restart costs 5-10%.
+    std::uint64_t engineOrderAfter = 500'000;
 };
 
 // Where a long solve stands, for a progress line.

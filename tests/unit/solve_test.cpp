@@ -28,6 +28,8 @@ using solvetest::solveValue;
 struct Variant {
     const char* name;
     SolveOptions options;
+    // Threads meet only in the bigger trees of four pawns a side.
+    int pawns = 3;
 };
 
 std::vector<Variant> variants() {
@@ -38,6 +40,7 @@ std::vector<Variant> variants() {
     SolveOptions all;
     all.cutoffSteps = 0;
     all.engineOrderSteps = 0;
+    all.engineOrderAfter = 0;
     SolveOptions noRunner = all, noAgainstRunner = all, noSeparated = all, noPromotion = all,
                  noMirror = all, noCutoffs = all, bare = all;
     noRunner.runner = false;
@@ -56,8 +59,8 @@ std::vector<Variant> variants() {
     return {{"as shipped", shipped}, {"everything", all},        {"without runner", noRunner},
             {"without the other side's runner", noAgainstRunner}, {"without separated pawns", noSeparated},
             {"without promotion rule", noPromotion}, {"without mirror", noMirror},
-            {"without cutoffs", noCutoffs}, {"bare", bare}, {"two threads", twoThreads},
-            {"eight threads", eightThreads}};
+            {"without cutoffs", noCutoffs}, {"bare", bare},
+            {"two threads", twoThreads, 4}, {"eight threads", eightThreads, 4}};
 }
 
 // One table for all positions of a variant, never cleared: an entry that
@@ -67,11 +70,10 @@ TEST(Solve, AgreesWithMinimaxOnRandomPositions) {
         SolveTable table;
         ASSERT_TRUE(table.create(4, v.options.threads > 1));
         Random random{0x5eed1234u + static_cast<std::uint64_t>(v.options.threads)};
-        const int count = v.options.threads > 1 ? 300 : 1500;
+        const int count = v.pawns > 3 ? 300 : 1500;
         int values[3] = {0, 0, 0};
         for (int i = 0; i < count; ++i) {
-            // Threads meet more often in the bigger trees of four pawns a side.
-            const std::string fen = randomFen(random, v.options.threads > 1 ? 4 : 3);
+            const std::string fen = randomFen(random, v.pawns);
             auto pos = fromFen(fen);
             ASSERT_TRUE(pos);
             const int expected = minimax(*pos);
@@ -241,11 +243,13 @@ TEST(Solve, AgreesWithTheEngineOnPositionsOfRealGames) {
     EXPECT_GT(decided, 0);
 }
 
-// Threads that share out the nodes of one question: the value must be the
-// one a single thread proves, whoever answers first and however the table's
-// entries interleave. Positions of real games are big enough for the threads
-// to meet in the same subtrees.
-TEST(Solve, ThreadsDoNotChangeTheValue) {
+// Threads that share out the nodes of one question, and a question asked
+// again in the engine's order after a start in the generator's: the value
+// must be the one a single thread proves from the start, whoever answers
+// first and however the table's entries interleave. Positions of real games
+// are big enough for the threads to meet in the same subtrees and for a
+// solve to outgrow the start.
+TEST(Solve, ThreadsAndRestartsDoNotChangeTheValue) {
     const std::string start = "8/pppppppp/8/8/8/8/PPPPPPPP/8 w - - 0 1";
     const std::vector<std::pair<std::string, int>> positions = {
         {"a2a4 c7c5 f2f4 d7d6 g2g4 d6d5 e2e3 h7h6 h2h4 g7g6 d2d3 h6h5", DRAW},
@@ -265,12 +269,16 @@ TEST(Solve, ThreadsDoNotChangeTheValue) {
             makeMove(*pos, list.moves[i]);
         }
         for (int threads : {1, 2, 4, 8}) {
-            SolveOptions options;
-            options.threads = threads;
-            options.shareSteps = 0;
-            SolveTable table;
-            ASSERT_TRUE(table.create(64, threads > 1));
-            EXPECT_EQ(solveValue(*pos, table, options), expected) << line << ", " << threads << " threads";
+            for (std::uint64_t after : {std::uint64_t{0}, std::uint64_t{1000}}) {
+                SolveOptions options;
+                options.threads = threads;
+                options.shareSteps = 0;
+                options.engineOrderAfter = after;
+                SolveTable table;
+                ASSERT_TRUE(table.create(64, threads > 1));
+                EXPECT_EQ(solveValue(*pos, table, options), expected)
+                    << line << ", " << threads << " threads, engine's order after " << after << " nodes";
+            }
         }
     }
 }
