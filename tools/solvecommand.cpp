@@ -1,5 +1,6 @@
 #include "tools/solvecommand.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -22,9 +23,13 @@ constexpr int DEFAULT_HASH_MIB = 1024;
 constexpr int MAX_HASH_MIB = 1 << 20;
 constexpr int MAX_THREADS = 256;
 constexpr int MAX_SECONDS = 1 << 30;
-// The distance is looked for within this many nodes (a few seconds at
-// most); beyond it the line says "distance unknown".
+// The distance is looked for within twice the solve's nodes, at least
+// DISTANCE_MIN_NODES and at most DISTANCE_NODES (a few seconds): the user
+// waits for it after the value, and far from the end of the game it is
+// seldom found, so it may not take much longer than the solve itself.
+// Beyond it the line says "distance unknown".
 constexpr std::uint64_t DISTANCE_NODES = 50'000'000;
+constexpr std::uint64_t DISTANCE_MIN_NODES = 1'000'000;
 
 // Exit status of a solve stopped before its value was proven.
 constexpr int STOPPED = 1;
@@ -192,7 +197,10 @@ int runSolveCommand(int argc, char** argv) {
     std::fflush(stdout);
     Move fastest = NO_MOVE;
     const int plies =
-        gameResult(pos) == GameResult::DRAW ? 0 : solver.distance(pos, result.value, DISTANCE_NODES, &fastest);
+        gameResult(pos) == GameResult::DRAW
+            ? 0
+            : solver.distance(pos, result.value,
+                              std::clamp(2 * result.nodes, DISTANCE_MIN_NODES, DISTANCE_NODES), &fastest);
     std::printf("best %s\n", moveText(isNoMove(fastest) ? result.best : fastest).c_str());
     if (plies < 0) std::printf("distance unknown\n");
     else std::printf("distance %d %s\n", plies, plies == 1 ? "ply" : "plies");
