@@ -321,6 +321,7 @@ public:
     // nodes; the first to answer it moves them all on to the next. False
     // when stopped.
     bool solveRoot(int& value) {
+        steps_[rootPly_] = stepsLeft(pos_);
         for (question_ = 0; question_ < 2; ++question_) {
             if (shared_.answered.load() > question_) continue;
             const bool askWin = question_ == 0;
@@ -357,6 +358,7 @@ public:
 
     // A root move that keeps `value`, proved again through the table.
     Move bestMove(int value) {
+        steps_[rootPly_] = stepsLeft(pos_);
         MoveList& list = pos_.moveLists[pos_.ply];
         generateMoves(pos_);
         if (list.count == 0) return NO_MOVE;
@@ -380,7 +382,7 @@ public:
         }
         for (std::uint32_t i = 0; i < list.count; ++i) {
             const ScoredMove m = list.moves[i];
-            makeMove(pos_, m);
+            play(m);
             bool keeps = true;
             if (value == WIN) keeps = search(LOSS, DRAW) < DRAW;
             else if (value == DRAW) keeps = search(DRAW, WIN) < WIN;
@@ -453,7 +455,7 @@ private:
         if (options_.againstPromotion && losesToPromotion(pos_)) return LOSS;
         const std::uint64_t startNodes = nodes_;
         const bool atRoot = pos_.ply == rootPly_;
-        const int steps = stepsLeft(pos_);
+        const int steps = steps_[pos_.ply];
         const bool share = shared_.busy && pos_.ply - rootPly_ < SHARE_PLIES && steps >= options_.shareSteps;
         if (atRoot) rootMoves_.store(static_cast<int>(list.count), std::memory_order_relaxed);
         int best = LOSS - 1;
@@ -471,7 +473,7 @@ private:
             for (std::uint32_t j = t; j > 0; --j) list.moves[j] = list.moves[j - 1];
             list.moves[0] = m;
             if (atRoot) rootMove_.store(1, std::memory_order_relaxed);
-            makeMove(pos_, m);
+            play(m);
             best = -searchChild(-beta, -alpha, share);
             unmakeMove(pos_);
             if (aborted_) return DRAW;
@@ -499,7 +501,7 @@ private:
         if (options_.enhancedCutoffs && steps >= options_.cutoffSteps) {
             // All the replies' entries are asked for at once, so that their
             // memory loads overlap.
-            SolveKey childKeys[MAX_MOVES];
+            SolveKey* childKeys = childKeys_[pos_.ply];
             for (std::uint32_t i = first; i < list.count; ++i) {
                 makeMove(pos_, list.moves[i]);
                 childKeys[i] = keyOf();
@@ -525,7 +527,9 @@ private:
         // a second pass, by when that thread has most often stored their
         // values; the first move is always searched, so that every thread
         // goes down to where there is work to share.
-        ScoredMove deferred[MAX_MOVES];
+        // (Indices into the list, which no longer changes at or before the
+        // move in hand.)
+        std::uint8_t deferred[MAX_MOVES];
         std::uint32_t deferredCount = 0;
         for (std::uint32_t i = first; i < list.count; ++i) {
             // The best-scored of the rest, the earliest of equals.
@@ -546,10 +550,10 @@ private:
             }
             if (atRoot) rootMove_.store(static_cast<int>(i + 1), std::memory_order_relaxed);
 
-            makeMove(pos_, m);
+            play(m);
             if (share && i > 0 && isBusy()) {
                 unmakeMove(pos_);
-                deferred[deferredCount++] = m;
+                deferred[deferredCount++] = static_cast<std::uint8_t>(i);
                 continue;
             }
             const int v = -searchChild(-beta, -(best > alpha ? best : alpha), share);
@@ -562,13 +566,14 @@ private:
             }
         }
         for (std::uint32_t i = 0; i < deferredCount && best < beta; ++i) {
-            makeMove(pos_, deferred[i]);
+            const ScoredMove m = list.moves[deferred[i]];
+            play(m);
             const int v = -searchChild(-beta, -(best > alpha ? best : alpha), share);
             unmakeMove(pos_);
             if (aborted_) return DRAW;
             if (v > best) {
                 best = v;
-                bestMove = deferred[i].move;
+                bestMove = m.move;
             }
         }
         const int work = std::bit_width(nodes_ - startNodes);
@@ -576,6 +581,21 @@ private:
         else if (best <= originalAlpha) store(key, LOSS, best, bestMove, work);
         else store(key, best, best, bestMove, work);
         return best;
+    }
+
+    // Plays a move on the way down the search, and counts the steps that
+    // the pawns have left after it: the steps it made and, for a capture,
+    // those of the pawn it took.
+    void play(const ScoredMove& m) {
+        const int s = pos_.side;
+        const int from = moveFrom(m.move), to = moveTo(m.move);
+        int made = rankOf(to) > rankOf(from) ? rankOf(to) - rankOf(from) : rankOf(from) - rankOf(to);
+        if (isCapture(m.move)) {
+            const int taken = capturedSquare(m.move, s);
+            made += s == WHITE ? rankOf(taken) : 7 - rankOf(taken);
+        }
+        makeMove(pos_, m);
+        steps_[pos_.ply] = steps_[pos_.ply - 1] - made;
     }
 
     // The position after a move, searched with its slot in the busy list
@@ -635,6 +655,11 @@ private:
     int question_ = 0;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
+    // The replies' keys for enhanced cutoffs, a row for each ply: made
+    // once, as an array of keys on the stack would be at every node.
+    SolveKey childKeys_[MAX_PLY][MAX_MOVES];
+    // The steps the pawns have left at each ply of the line searched.
+    int steps_[MAX_PLY + 1] = {};
     std::unique_ptr<SearchContext> engine_;
     bool engineOn_ = false;  // the engine orders moves near the root
     bool restart_ = false;   // the question is to be asked again with it
