@@ -403,22 +403,10 @@ public:
 
 private:
     SolveKey keyOf() const {
-        return keyOf(pos_.pawns[WHITE], pos_.pawns[BLACK], pos_.side, pos_.epSquares[pos_.ply]);
-    }
-    SolveKey keyOf(Bitboard white, Bitboard black, int side, int ep) const {
-        if (options_.mirror) return canonicalKey(white, black, side, ep);
-        return {white, black, side, ep, false};
-    }
-    // The key of the position after a move, read off the move without
-    // playing it: the replies' keys for enhanced cutoffs.
-    SolveKey keyAfter(Move m) const {
-        const int s = pos_.side;
-        Bitboard pawns[2] = {pos_.pawns[WHITE], pos_.pawns[BLACK]};
-        if (isCapture(m)) pawns[s ^ 1] &= ~squareBit(capturedSquare(m, s));
-        pawns[s] ^= squareBit(moveFrom(m)) | squareBit(moveTo(m));
-        // A double step takes nothing, so the board before it tells
-        // whether an enemy pawn stands beside its square.
-        return keyOf(pawns[WHITE], pawns[BLACK], s ^ 1, epSquareAfter(pos_, s, m));
+        const Bitboard w = pos_.pawns[WHITE], b = pos_.pawns[BLACK];
+        const int ep = pos_.epSquares[pos_.ply];
+        if (options_.mirror) return canonicalKey(w, b, pos_.side, ep);
+        return {w, b, pos_.side, ep, false};
     }
 
     int search(int alpha, int beta) {
@@ -515,7 +503,7 @@ private:
             // memory loads overlap.
             SolveKey* childKeys = childKeys_[pos_.ply];
             for (std::uint32_t i = first; i < list.count; ++i) {
-                childKeys[i] = keyAfter(list.moves[i].move);
+                childKeys[i] = keyAfter(pos_, list.moves[i].move, options_.mirror);
                 table_.prefetch(childKeys[i]);
             }
             for (std::uint32_t i = first; i < list.count; ++i) {

@@ -64,6 +64,21 @@ int boundAgainstRunner(const Position& pos);
 constexpr int NOT_SEPARATED = 2;
 int separatedValue(const Position& pos);
 
+// The table's key of the position after the side to move plays `m`, read
+// off the move without playing it (the search asks it of every reply for
+// enhanced cutoffs); `mirror` keys a position and its mirror image alike.
+// A double step takes nothing, so the board before it tells whether an
+// enemy pawn stands beside its square.
+inline SolveKey keyAfter(const Position& pos, Move m, bool mirror) {
+    const int s = pos.side;
+    Bitboard pawns[2] = {pos.pawns[WHITE], pos.pawns[BLACK]};
+    if (isCapture(m)) pawns[s ^ 1] &= ~squareBit(capturedSquare(m, s));
+    pawns[s] ^= squareBit(moveFrom(m)) | squareBit(moveTo(m));
+    const int ep = epSquareAfter(pos, s, m);
+    if (mirror) return canonicalKey(pawns[WHITE], pawns[BLACK], s ^ 1, ep);
+    return {pawns[WHITE], pawns[BLACK], s ^ 1, ep, false};
+}
+
 struct SolveOptions {
     int threads = 1;
     // The rules above and the search's table tricks, each of which can be
