@@ -422,19 +422,10 @@ private:
         if (promotesNext(pos_)) return WIN;
         if (pos_.pawns[s] == 0) return LOSS;
 
-        const SolveKey key = keyOf();
-        SolveEntry entry;
-        int tableFrom = NO_SQUARE, tableTo = NO_SQUARE;
-        if (table_.probe(key, entry)) {
-            if (entry.lower >= beta || entry.lower == entry.upper) return entry.lower;
-            if (entry.upper <= alpha) return entry.upper;
-            if (entry.lower > alpha) alpha = entry.lower;
-            if (entry.upper < beta) beta = entry.upper;
-            if (entry.from != NO_SQUARE) {
-                tableFrom = key.mirrored ? mirrorSquare(entry.from) : entry.from;
-                tableTo = key.mirrored ? mirrorSquare(entry.to) : entry.to;
-            }
-        }
+        // The exact rules come before the table: they settle about a
+        // quarter of all nodes, and a probe that leaves the cache costs more
+        // than all of them together (positions 6 to 8 plies into real games
+        // solved about 10% faster so, with the same nodes).
         if (options_.runner && runnerMoves(pos_) != 0) return WIN;
         if (options_.separated) {
             const int v = separatedValue(pos_);
@@ -448,11 +439,24 @@ private:
                 if (beta > DRAW) beta = DRAW;
             }
         }
-
         MoveList& list = pos_.moveLists[pos_.ply];
         generateMoves(pos_);
         if (list.count == 0) return DRAW;
         if (options_.againstPromotion && losesToPromotion(pos_)) return LOSS;
+
+        const SolveKey key = keyOf();
+        SolveEntry entry;
+        int tableFrom = NO_SQUARE, tableTo = NO_SQUARE;
+        if (table_.probe(key, entry)) {
+            if (entry.lower >= beta || entry.lower == entry.upper) return entry.lower;
+            if (entry.upper <= alpha) return entry.upper;
+            if (entry.lower > alpha) alpha = entry.lower;
+            if (entry.upper < beta) beta = entry.upper;
+            if (entry.from != NO_SQUARE) {
+                tableFrom = key.mirrored ? mirrorSquare(entry.from) : entry.from;
+                tableTo = key.mirrored ? mirrorSquare(entry.to) : entry.to;
+            }
+        }
         const std::uint64_t startNodes = nodes_;
         const bool atRoot = pos_.ply == rootPly_;
         const int steps = steps_[pos_.ply];
