@@ -51,7 +51,9 @@ int field(std::uint64_t word, int shift, std::uint64_t mask) {
     return static_cast<int>((word >> shift) & mask);
 }
 
-constexpr char FILE_MAGIC[8] = {'Q', 'F', 'S', 'O', 'L', 'V', '1', '\n'};
+// The second layout: positions placed by blocks (see bucketOf). A table of
+// the first would load, but its entries would sit where no probe looks.
+constexpr char FILE_MAGIC[8] = {'Q', 'F', 'S', 'O', 'L', 'V', '2', '\n'};
 
 }  // namespace
 
@@ -80,6 +82,7 @@ bool SolveTable::create(std::size_t mebibytes, bool shared) {
     used_.store(0, std::memory_order_relaxed);
     std::uint64_t count = (static_cast<std::uint64_t>(mebibytes) << 20) / sizeof(Bucket);
     if (count == 0) count = 1;
+    if (count >= 2 * BLOCK) count -= count % BLOCK;
     // The table lies in huge pages where the kernel grants them, and every
     // page is made at once: each probe lands on a random entry, so 4 KiB
     // pages would cost a TLB miss on almost every probe (the solver ran
@@ -117,10 +120,17 @@ void SolveTable::clear() {
 }
 
 std::uint64_t SolveTable::bucketOf(const SolveKey& key) const {
-    const std::uint64_t h =
-        mix(key.white * 0x9e3779b97f4a7c15ULL ^ mix(key.black ^ (static_cast<std::uint64_t>(key.side) << 63)) ^
-            static_cast<std::uint64_t>(key.epSquare));
-    return ((h >> 32) * bucketCount_) >> 32;
+    if (bucketCount_ < 2 * BLOCK) {
+        const std::uint64_t h =
+            mix(key.white * 0x9e3779b97f4a7c15ULL ^ mix(key.black ^ (static_cast<std::uint64_t>(key.side) << 63)) ^
+                static_cast<std::uint64_t>(key.epSquare));
+        return ((h >> 32) * bucketCount_) >> 32;
+    }
+    const Bitboard stay = key.side == WHITE ? key.white : key.black;
+    const Bitboard moved = key.side == WHITE ? key.black : key.white;
+    const std::uint64_t block = mix(stay ^ (static_cast<std::uint64_t>(key.side) << 63));
+    const std::uint64_t within = mix(moved * 0x9e3779b97f4a7c15ULL ^ static_cast<std::uint64_t>(key.epSquare));
+    return (((block >> 32) * (bucketCount_ / BLOCK)) >> 32) * BLOCK + (within & (BLOCK - 1));
 }
 
 void SolveTable::lock(std::uint64_t bucket) const {
