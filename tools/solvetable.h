@@ -113,7 +113,10 @@ private:
     // buckets spread at random, such waits were most of a big solve's time.
     // Six plies into a real game, with a 4 GiB table, the solve took 19 s
     // instead of 25 s, with 0.4% more nodes; four plies in, with 8 GiB, it
-    // took 120 s instead of 160 s, with 4% more nodes. Blocks of 4 KiB were
+    // took 120 s instead of 160 s, with 4% more nodes; after 1.a4, with two
+    // threads and 18 GiB, 628 s instead of 802 s, with 24% more nodes (the
+    // crowded blocks give up entries while others stand empty, so a full
+    // solve's nodes are the price of this layout). Blocks of 4 KiB were
     // as fast but the crowded ones lost more entries (14% more nodes four
     // plies in); blocks of 64 KiB saved less time. A table under two blocks
     // spreads its buckets at random.
