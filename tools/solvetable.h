@@ -107,20 +107,20 @@ private:
     // a position's block, the rest of the position its bucket within it.
     // Only a capture touches the other side's pawns, so the replies to a
     // position, whose entries the search asks for together, share a block
-    // (the captures apart), and so do many of the positions further down. Every memory
-    // page a probe touches first costs an address translation of its own,
-    // which on a virtual machine takes longer than reading the memory: with
-    // buckets spread at random, such waits were most of a big solve's time.
-    // Six plies into a real game, with a 4 GiB table, the solve took 19 s
-    // instead of 25 s, with 0.4% more nodes; four plies in, with 8 GiB, it
-    // took 120 s instead of 160 s, with 4% more nodes; after 1.a4, with two
-    // threads and 18 GiB, 628 s instead of 802 s, with 24% more nodes: the
-    // crowded blocks give up entries while others stand empty, and a big
-    // solve pays for the layout in nodes. Blocks of 4 KiB were
-    // as fast but the crowded ones lost more entries (14% more nodes four
-    // plies in); blocks of 64 KiB saved less time. Mixing the files of the
-    // side that has just moved into the block (a step keeps them) balanced
-    // the blocks but lost more time than it saved nodes. A table under two
+    // (the captures apart), and so do many of the positions further down.
+    // Every memory page a probe touches first costs an address translation
+    // of its own, which on a virtual machine takes longer than reading the
+    // memory: with buckets spread at random, such waits were most of a big
+    // solve's time. Six plies into a real game, with a 4 GiB table, the
+    // solve took 19 s instead of 25 s, with 0.4% more nodes; four plies in,
+    // with 8 GiB, 117 s instead of 139 s, with 4% more nodes; after 1.a4,
+    // with two threads and 18 GiB, 628 s instead of 802 s, with 24% more
+    // nodes: the crowded blocks give up entries while others stand empty,
+    // and a big solve pays for the layout in nodes. Blocks of 4 KiB were as
+    // fast but the crowded ones lost more entries (14% more nodes four plies
+    // in); blocks of 64 KiB saved less time. Mixing the files of the side
+    // that has just moved into the block (a step keeps them) balanced the
+    // blocks but lost more time than it saved nodes. A table under two
     // blocks spreads its buckets at random.
     static constexpr std::uint64_t BLOCK = 256;
     std::uint64_t bucketOf(const SolveKey& key) const;

@@ -130,6 +130,24 @@ TEST(SolveCommand, SavedTableAnswersTheNextRun) {
     std::remove(path.c_str());
 }
 
+// A table saved by the solver's earlier layout, which placed positions
+// elsewhere, is refused rather than loaded to no use.
+TEST(SolveCommand, TableOfTheEarlierLayoutIsRefused) {
+    const std::string path = testing::TempDir() + "solve_old_table_" + std::to_string(::getpid());
+    const std::string fen = "8/6p1/8/1P6/8/8/8/8 w - - 0 1";
+    std::string out, err;
+    ASSERT_EQ(runSolve({"--hash", "4", "--save", path, fen}, out, err), 0) << err;
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(file);
+        file.seekp(6);
+        file.put('1');  // "QFSOLV1\n", the earlier layout's mark
+    }
+    EXPECT_EQ(runSolve({"--hash", "4", "--load", path, fen}, out, err), 2);
+    EXPECT_NE(err.find("is not a solver table"), std::string::npos) << err;
+    std::remove(path.c_str());
+}
+
 // A long solve cut short, by its time limit or by SIGTERM, says that the
 // value is unknown, exits 1 and still saves its table, whose entries are all
 // proven: a later solve that loads it gets the values of a fresh one.
