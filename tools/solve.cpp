@@ -11,6 +11,7 @@
 
 #include "board/gameresult.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "search/search.h"
 #include "search/transposition.h"
 
@@ -28,6 +29,10 @@ constexpr Bitboard fileMask(int file) { return 0x0101010101010101ULL << file; }
 constexpr int SHARE_PLIES = 20;
 // Positions being searched, for the threads to keep out of each other's way.
 constexpr std::size_t BUSY_SLOTS = 1u << 16;
+// The weight of each reply a move leaves the other side in its order, against
+// the generator's scores (200 a rank a step goes further up): of 100, 200,
+// 400 and 1000, 400 solved positions 4 to 8 plies into real games fastest.
+constexpr int REPLY_WEIGHT = 400;
 // The engine's table for ordering moves: small, as its searches are short.
 constexpr std::uint32_t ENGINE_TABLE_ENTRIES = 1u << 16;
 
@@ -425,19 +430,15 @@ private:
         // The exact rules come before the table: they settle about a
         // quarter of all nodes, and a probe that leaves the cache costs more
         // than all of them together (positions 6 to 8 plies into real games
-        // solved about 10% faster so, with the same nodes).
-        if (options_.runner && runnerMoves(pos_) != 0) return WIN;
-        if (options_.separated) {
-            const int v = separatedValue(pos_);
-            if (v != NOT_SEPARATED) return v;
-        }
-        if (options_.againstRunner) {
-            const int bound = boundAgainstRunner(pos_);
-            if (bound == LOSS) return LOSS;
-            if (bound == DRAW) {
-                if (alpha >= DRAW) return DRAW;
-                if (beta > DRAW) beta = DRAW;
-            }
+        // solved about 10% faster so, with the same nodes). The parent may
+        // have found already that none applies.
+        int ruleLower = LOSS, ruleUpper = WIN;
+        if (!noRules_[pos_.ply] && ruleBounds(ruleLower, ruleUpper)) {
+            if (ruleLower == ruleUpper) return ruleLower;
+            // Only the other side's runner bounds the value without
+            // settling it.
+            if (alpha >= ruleUpper) return ruleUpper;
+            if (beta > ruleUpper) beta = ruleUpper;
         }
         MoveList& list = pos_.moveLists[pos_.ply];
         generateMoves(pos_);
@@ -489,20 +490,22 @@ private:
             first = 1;
             break;
         }
-        if (engineOn_ && pos_.ply - rootPly_ < options_.engineOrderPlies &&
-            steps >= options_.engineOrderSteps)
-            orderByEngine(list, first);
+        const bool engineOrder = engineOn_ && pos_.ply - rootPly_ < options_.engineOrderPlies &&
+                                 steps >= options_.engineOrderSteps;
+        if (engineOrder) orderByEngine(list, first);
 
         // Enhanced transposition cutoffs: a reply already proven good
         // enough ends the node before any search; a reply already proven
         // to fail low needs no search, its bound is all it can give.
         int knownUpper[MAX_MOVES];
         bool known[MAX_MOVES];
+        bool noRules[MAX_MOVES];
         for (std::uint32_t i = 0; i < list.count; ++i) {
-            known[i] = false;
+            known[i] = noRules[i] = false;
             knownUpper[i] = LOSS;
         }
-        if (options_.enhancedCutoffs && steps >= options_.cutoffSteps) {
+        const bool cutoffs = options_.enhancedCutoffs && steps >= options_.cutoffSteps;
+        if (cutoffs) {
             // All the replies' entries are asked for at once, so that their
             // memory loads overlap.
             SolveKey* childKeys = childKeys_[pos_.ply];
@@ -525,6 +528,39 @@ private:
             }
         }
 
+        // The replies looked at one by one: the exact rules end the node or
+        // settle a reply as the table does (a move that lets a runner of
+        // ours go is found at once, even behind a first move that needs a
+        // long proof), and the moves are put in the order of the fewest
+        // replies they leave the other side. Where every reply must be
+        // refuted, fewer replies make a smaller proof. Positions 4 plies
+        // into a real game solved in 97 s instead of 116 s, with 231 M
+        // nodes instead of 354 M.
+        const bool replyOrder = options_.replyOrder && !engineOrder && steps >= options_.cutoffSteps;
+        if (cutoffs || replyOrder) {
+            for (std::uint32_t i = first; i < list.count; ++i) {
+                if (known[i]) continue;
+                const Move m = list.moves[i].move;
+                peek(m);
+                int lower = LOSS, upper = WIN;
+                const bool ruled = cutoffs && replyRuleBounds(lower, upper);
+                const int replies = replyOrder && !ruled ? countMoves(pos_) : 0;
+                unpeek(m);
+                if (cutoffs && !ruled) noRules[i] = true;
+                if (ruled && -upper >= beta) {
+                    store(key, -upper, WIN, m, 0);
+                    return -upper;
+                }
+                if (ruled && -lower <= alpha) {
+                    known[i] = true;
+                    knownUpper[i] = -lower;
+                    list.moves[i].score = -30000;
+                } else {
+                    list.moves[i].score = static_cast<std::int16_t>(list.moves[i].score - REPLY_WEIGHT * replies);
+                }
+            }
+        }
+
         // Moves whose positions another thread is searching are put off to
         // a second pass, by when that thread has most often stored their
         // values; the first move is always searched, so that every thread
@@ -542,6 +578,7 @@ private:
             list.moves[pick] = list.moves[i];
             list.moves[i] = m;
             std::swap(known[pick], known[i]);
+            std::swap(noRules[pick], noRules[i]);
             std::swap(knownUpper[pick], knownUpper[i]);
             if (known[i]) {
                 if (knownUpper[i] > best) {
@@ -558,7 +595,9 @@ private:
                 deferred[deferredCount++] = static_cast<std::uint8_t>(i);
                 continue;
             }
+            noRules_[pos_.ply] = noRules[i];
             const int v = -searchChild(-beta, -(best > alpha ? best : alpha), share);
+            noRules_[pos_.ply] = false;
             unmakeMove(pos_);
             if (aborted_) return DRAW;
             if (v > best) {
@@ -583,6 +622,69 @@ private:
         else if (best <= originalAlpha) store(key, LOSS, best, bestMove, work);
         else store(key, best, best, bestMove, work);
         return best;
+    }
+
+    // Bounds of the value of the side to move from the exact rules that
+    // the search asks before the table: true when one applies, and then
+    // the value is settled unless only the other side's runner bounds it.
+    bool ruleBounds(int& lower, int& upper) const {
+        if (options_.runner && runnerMoves(pos_) != 0) {
+            lower = upper = WIN;
+            return true;
+        }
+        if (options_.separated) {
+            const int v = separatedValue(pos_);
+            if (v != NOT_SEPARATED) {
+                lower = upper = v;
+                return true;
+            }
+        }
+        if (options_.againstRunner) {
+            const int bound = boundAgainstRunner(pos_);
+            if (bound != WIN) {
+                lower = LOSS;
+                upper = bound;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The same for a reply, with the ends of the game and the other side's
+    // pawn about to promote, which the search meets before and after those
+    // rules (that pawn wins unless the side to move has no move: a loss or
+    // a draw).
+    bool replyRuleBounds(int& lower, int& upper) const {
+        if (promotesNext(pos_) || pos_.pawns[pos_.side] == 0) {
+            lower = upper = promotesNext(pos_) ? WIN : LOSS;
+            return true;
+        }
+        if (ruleBounds(lower, upper)) return true;
+        if (options_.againstPromotion && losesToPromotion(pos_)) {
+            lower = LOSS;
+            upper = DRAW;
+            return true;
+        }
+        return false;
+    }
+
+    // The pawns, side and en-passant square after `m`, all that the rules
+    // and the move count look at, without the rest of makeMove; unpeek
+    // takes it back.
+    void peek(Move m) {
+        const int s = pos_.side;
+        if (isCapture(m)) pos_.pawns[s ^ 1] &= ~squareBit(capturedSquare(m, s));
+        pos_.pawns[s] ^= squareBit(moveFrom(m)) | squareBit(moveTo(m));
+        ++pos_.ply;
+        pos_.epSquares[pos_.ply] = epSquareAfter(pos_, s, m);
+        pos_.side = s ^ 1;
+    }
+    void unpeek(Move m) {
+        --pos_.ply;
+        pos_.side ^= 1;
+        const int s = pos_.side;
+        pos_.pawns[s] ^= squareBit(moveFrom(m)) | squareBit(moveTo(m));
+        if (isCapture(m)) pos_.pawns[s ^ 1] |= squareBit(capturedSquare(m, s));
     }
 
     // Plays a move on the way down the search, and counts the steps that
@@ -662,6 +764,9 @@ private:
     SolveKey childKeys_[MAX_PLY][MAX_MOVES];
     // The steps the pawns have left at each ply of the line searched.
     int steps_[MAX_PLY + 1] = {};
+    // Set by the parent before searching a position whose rules it has
+    // asked already, with none applying.
+    bool noRules_[MAX_PLY + 1] = {};
     std::unique_ptr<SearchContext> engine_;
     bool engineOn_ = false;  // the engine orders moves near the root
     bool restart_ = false;   // the question is to be asked again with it

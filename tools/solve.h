@@ -89,6 +89,10 @@ struct SolveOptions {
     bool againstPromotion = true;
     bool mirror = true;
     bool enhancedCutoffs = true;
+    // Where enhanced cutoffs are tried, the moves go in the order of the
+    // fewest replies they leave (the engine's order comes first near the
+    // root).
+    bool replyOrder = true;
     // Enhanced cutoffs look up every reply in the table, a memory access
     // each; near the end of the game the subtrees they might save are
     // smaller than that. They are tried only while the pawns have at least

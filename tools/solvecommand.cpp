@@ -51,7 +51,7 @@ int usage() {
                  "usage: quillfen-tool solve [--all] [--hash MIB] [--threads N] [--load FILE]\n"
                  "                           [--save FILE] [--time SECONDS] [--quiet] [--without RULE]\n"
                  "                           FEN [MOVE ...]\n"
-                 "RULE is runner, against-runner, separated, promotion, mirror or etc\n");
+                 "RULE is runner, against-runner, separated, promotion, mirror, etc or reply-order\n");
     return 2;
 }
 
@@ -131,7 +131,8 @@ int runSolveCommand(int argc, char** argv) {
             else if (rule == "promotion") options.againstPromotion = false;
             else if (rule == "mirror") options.mirror = false;
             else if (rule == "etc") options.enhancedCutoffs = false;
-            else return fail("unknown rule \"" + rule + "\": expected runner, against-runner, separated, promotion, mirror or etc");
+            else if (rule == "reply-order") options.replyOrder = false;
+            else return fail("unknown rule \"" + rule + "\": expected runner, against-runner, separated, promotion, mirror, etc or reply-order");
         } else {
             std::fprintf(stderr, "quillfen-tool solve: bad option \"%s\"\n", option.c_str());
             return usage();

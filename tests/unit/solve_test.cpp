@@ -50,7 +50,7 @@ std::vector<Variant> variants() {
     noMirror.mirror = false;
     noCutoffs.enhancedCutoffs = false;
     bare.runner = bare.againstRunner = bare.separated = bare.againstPromotion = bare.mirror =
-        bare.enhancedCutoffs = false;
+        bare.enhancedCutoffs = bare.replyOrder = false;
     SolveOptions twoThreads = all;
     twoThreads.threads = 2;
     twoThreads.shareSteps = 0;
