@@ -491,7 +491,7 @@ private:
             break;
         }
         const bool engineOrder = engineOn_ && pos_.ply - rootPly_ < options_.engineOrderPlies &&
-                                 steps >= options_.engineOrderSteps;
+                                 (pos_.ply - rootPly_) % 2 == 0 && steps >= options_.engineOrderSteps;
         if (engineOrder) orderByEngine(list, first);
 
         // Enhanced transposition cutoffs: a reply already proven good

@@ -106,13 +106,18 @@ struct SolveOptions {
     // more than the work it shares out.
     int shareSteps = 40;
     // Within this many plies of the root, and while the pawns have at least
-    // `engineOrderSteps` steps left, moves are tried in the order of the
-    // engine's scores from a search of `engineOrderDepth` plies after each
-    // (0 plies: the generator's order everywhere). A position 4 plies into a
-    // real game solved in 189 s instead of 337 s (347 M nodes instead of
-    // 649 M); deeper searches or more plies cost more time than the nodes
-    // they saved, and near the end of the game, where subtrees are small,
-    // the searches cost more than they save.
+    // `engineOrderSteps` steps left, the moves of the side to move at the
+    // root are tried in the order of the engine's scores from a search of
+    // `engineOrderDepth` plies after each (0 plies: never). A position 4
+    // plies into a real game solved in 189 s instead of 337 s (347 M nodes
+    // instead of 649 M); deeper searches or more plies cost more time than
+    // the nodes they saved, and near the end of the game, where subtrees
+    // are small, the searches cost more than they save. The other side's
+    // moves, which refute the root side's tries where the root is not won,
+    // go in the order of the fewest replies: ordered by the engine, lost
+    // positions 4 to 6 plies into real games took 2.5 to 3 times as long,
+    // and the position after 1.b4 b5 2.f4 68 s instead of 46 s, while won
+    // ones gained 5-7%.
     int engineOrderPlies = 12;
     int engineOrderDepth = 2;
     int engineOrderSteps = 60;
