@@ -283,13 +283,30 @@ const char* valueName(int value) { return value > 0 ? "win" : value < 0 ? "loss"
 namespace {
 
 // What the threads of one solve share besides the table: the stop, the
-// root's bounds proven so far, how many of the two questions are answered,
-// and the positions being searched at this moment.
+// root's bounds proven so far, and the positions being searched at this
+// moment.
 struct Shared {
     std::atomic<bool> stop{false};
     std::atomic<int> lower{LOSS};
     std::atomic<int> upper{WIN};
-    std::atomic<int> answered{0};
+    // The bounds only ever narrow. A thread that finishes a question late,
+    // after another has answered it and the next one, must not widen them
+    // again: the solve would end with neither thread seeing the value
+    // settled, and wait for ever.
+    void raiseLower(int v) {
+        int old = lower.load();
+        while (old < v && !lower.compare_exchange_weak(old, v)) {}
+    }
+    void lowerUpper(int v) {
+        int old = upper.load();
+        while (old > v && !upper.compare_exchange_weak(old, v)) {}
+    }
+    // Whether the bounds answer question 0 ("a win?") or 1 ("at least a
+    // draw?").
+    bool answered(int question) const {
+        const int l = lower.load(std::memory_order_relaxed), u = upper.load(std::memory_order_relaxed);
+        return question == 0 ? l >= WIN || u <= DRAW : l >= DRAW || u <= LOSS;
+    }
     std::unique_ptr<std::atomic<std::uint64_t>[]> busy;
     explicit Shared(int threads) {
         if (threads < 2) return;
@@ -328,7 +345,7 @@ public:
     bool solveRoot(int& value) {
         steps_[rootPly_] = stepsLeft(pos_);
         for (question_ = 0; question_ < 2; ++question_) {
-            if (shared_.answered.load() > question_) continue;
+            if (shared_.answered(question_)) continue;
             const bool askWin = question_ == 0;
             phase_.store(askWin ? 0 : 1, std::memory_order_relaxed);
             const int v = askWin ? search(DRAW, WIN) : search(LOSS, DRAW);
@@ -348,13 +365,12 @@ public:
                 continue;
             }
             if (askWin) {
-                if (v >= WIN) shared_.lower.store(WIN);
-                else shared_.upper.store(DRAW);
+                if (v >= WIN) shared_.raiseLower(WIN);
+                else shared_.lowerUpper(DRAW);
             } else {
-                if (v < DRAW) shared_.upper.store(LOSS);
-                else shared_.lower.store(DRAW);
+                if (v < DRAW) shared_.lowerUpper(LOSS);
+                else shared_.raiseLower(DRAW);
             }
-            shared_.answered.store(question_ + 1);
             if (shared_.lower.load() == shared_.upper.load()) break;
         }
         value = shared_.lower.load();
@@ -417,8 +433,7 @@ private:
     int search(int alpha, int beta) {
         if ((++nodes_ & 1023) == 0) {
             published_.store(nodes_, std::memory_order_relaxed);
-            if (shared_.stop.load(std::memory_order_relaxed) ||
-                shared_.answered.load(std::memory_order_relaxed) > question_)
+            if (shared_.stop.load(std::memory_order_relaxed) || shared_.answered(question_))
                 aborted_ = true;
         }
         if (!engineOn_ && nodes_ >= options_.engineOrderAfter && engine_) restart_ = aborted_ = true;
