@@ -287,26 +287,7 @@ namespace {
 // moment.
 struct Shared {
     std::atomic<bool> stop{false};
-    std::atomic<int> lower{LOSS};
-    std::atomic<int> upper{WIN};
-    // The bounds only ever narrow. A thread that finishes a question late,
-    // after another has answered it and the next one, must not widen them
-    // again: the solve would end with neither thread seeing the value
-    // settled, and wait for ever.
-    void raiseLower(int v) {
-        int old = lower.load();
-        while (old < v && !lower.compare_exchange_weak(old, v)) {}
-    }
-    void lowerUpper(int v) {
-        int old = upper.load();
-        while (old > v && !upper.compare_exchange_weak(old, v)) {}
-    }
-    // Whether the bounds answer question 0 ("a win?") or 1 ("at least a
-    // draw?").
-    bool answered(int question) const {
-        const int l = lower.load(std::memory_order_relaxed), u = upper.load(std::memory_order_relaxed);
-        return question == 0 ? l >= WIN || u <= DRAW : l >= DRAW || u <= LOSS;
-    }
+    RootBounds bounds;
     std::unique_ptr<std::atomic<std::uint64_t>[]> busy;
     explicit Shared(int threads) {
         if (threads < 2) return;
@@ -345,7 +326,7 @@ public:
     bool solveRoot(int& value) {
         steps_[rootPly_] = stepsLeft(pos_);
         for (question_ = 0; question_ < 2; ++question_) {
-            if (shared_.answered(question_)) continue;
+            if (shared_.bounds.answered(question_)) continue;
             const bool askWin = question_ == 0;
             phase_.store(askWin ? 0 : 1, std::memory_order_relaxed);
             const int v = askWin ? search(DRAW, WIN) : search(LOSS, DRAW);
@@ -364,17 +345,11 @@ public:
                 aborted_ = false;
                 continue;
             }
-            if (askWin) {
-                if (v >= WIN) shared_.raiseLower(WIN);
-                else shared_.lowerUpper(DRAW);
-            } else {
-                if (v < DRAW) shared_.lowerUpper(LOSS);
-                else shared_.raiseLower(DRAW);
-            }
-            if (shared_.lower.load() == shared_.upper.load()) break;
+            shared_.bounds.answer(question_, v);
+            if (shared_.bounds.settled()) break;
         }
-        value = shared_.lower.load();
-        return shared_.lower.load() == shared_.upper.load();
+        value = shared_.bounds.lower.load();
+        return shared_.bounds.settled();
     }
 
     // A root move that keeps `value`, proved again through the table.
@@ -433,7 +408,7 @@ private:
     int search(int alpha, int beta) {
         if ((++nodes_ & 1023) == 0) {
             published_.store(nodes_, std::memory_order_relaxed);
-            if (shared_.stop.load(std::memory_order_relaxed) || shared_.answered(question_))
+            if (shared_.stop.load(std::memory_order_relaxed) || shared_.bounds.answered(question_))
                 aborted_ = true;
         }
         if (!engineOn_ && nodes_ >= options_.engineOrderAfter && engine_) restart_ = aborted_ = true;
@@ -857,8 +832,8 @@ SolveResult Solver::solve(const Position& root,
                 for (const auto& w : workers) p.nodes += w->nodes();
                 p.seconds = elapsed();
                 workers[0]->fill(p);
-                p.lowerBound = shared.lower.load();
-                p.upperBound = shared.upper.load();
+                p.lowerBound = shared.bounds.lower.load();
+                p.upperBound = shared.bounds.upper.load();
                 progress(p);
             }
         }
@@ -867,8 +842,8 @@ SolveResult Solver::solve(const Position& root,
     for (const auto& w : workers) result.nodes += w->finalNodes();
     if (winner < 0) {
         result.complete = false;
-        result.lower = shared.lower.load();
-        result.upper = shared.upper.load();
+        result.lower = shared.bounds.lower.load();
+        result.upper = shared.bounds.upper.load();
         result.seconds = elapsed();
         return result;
     }

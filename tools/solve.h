@@ -79,6 +79,44 @@ inline SolveKey keyAfter(const Position& pos, Move m, bool mirror) {
     return {pawns[WHITE], pawns[BLACK], s ^ 1, ep, false};
 }
 
+// The root's value as proven so far, shared by the threads of one solve:
+// the value lies in [lower, upper]. The root is asked two questions, 0 ("a
+// win?", a null window above the draw) and 1 ("at least a draw?", one
+// below), and the bounds only ever narrow. A thread that finishes a
+// question late, after another has answered it and the next one, must not
+// widen them again: the solve would end with no thread seeing the value
+// settled, and wait for ever.
+struct RootBounds {
+    std::atomic<int> lower{LOSS};
+    std::atomic<int> upper{WIN};
+
+    // Records `v`, the root's value from the search of `question`'s window.
+    void answer(int question, int v) {
+        if (question == 0) {
+            if (v >= WIN) raiseLower(WIN);
+            else lowerUpper(DRAW);
+        } else {
+            if (v < DRAW) lowerUpper(LOSS);
+            else raiseLower(DRAW);
+        }
+    }
+    bool answered(int question) const {
+        const int l = lower.load(std::memory_order_relaxed), u = upper.load(std::memory_order_relaxed);
+        return question == 0 ? l >= WIN || u <= DRAW : l >= DRAW || u <= LOSS;
+    }
+    bool settled() const { return lower.load() == upper.load(); }
+
+private:
+    void raiseLower(int v) {
+        int old = lower.load();
+        while (old < v && !lower.compare_exchange_weak(old, v)) {}
+    }
+    void lowerUpper(int v) {
+        int old = upper.load();
+        while (old > v && !upper.compare_exchange_weak(old, v)) {}
+    }
+};
+
 struct SolveOptions {
     int threads = 1;
     // The rules above and the search's table tricks, each of which can be

@@ -243,6 +243,39 @@ TEST(Solve, AgreesWithTheEngineOnPositionsOfRealGames) {
     EXPECT_GT(decided, 0);
 }
 
+// The root's answers in the orders the threads can give them, a late one
+// included: a thread that finishes "a win?" after another has answered it
+// and "at least a draw?" repeats an answer already taken into account and
+// must leave the value settled.
+TEST(Solve, RootBoundsOnlyNarrow) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> answers;  // (question, value searched)
+        int lower, upper;
+    };
+    const std::vector<Case> cases = {
+        {"a win", {{0, WIN}}, WIN, WIN},
+        {"not a win, then a draw", {{0, DRAW}, {1, DRAW}}, DRAW, DRAW},
+        {"not a win, then a loss", {{0, LOSS}, {1, LOSS}}, LOSS, LOSS},
+        {"a draw, then a late 'not a win'", {{0, DRAW}, {1, DRAW}, {0, DRAW}}, DRAW, DRAW},
+        {"a loss, then a late 'not a win'", {{0, LOSS}, {1, LOSS}, {0, DRAW}}, LOSS, LOSS},
+        {"a loss, then a late 'at least no win'", {{0, DRAW}, {1, LOSS}, {1, LOSS}}, LOSS, LOSS},
+    };
+    for (const Case& c : cases) {
+        RootBounds bounds;
+        for (const auto& [question, value] : c.answers) bounds.answer(question, value);
+        EXPECT_EQ(bounds.lower.load(), c.lower) << c.name;
+        EXPECT_EQ(bounds.upper.load(), c.upper) << c.name;
+        EXPECT_TRUE(bounds.settled()) << c.name;
+        EXPECT_TRUE(bounds.answered(0) && bounds.answered(1)) << c.name;
+    }
+    RootBounds open;
+    open.answer(0, DRAW);
+    EXPECT_TRUE(open.answered(0));
+    EXPECT_FALSE(open.answered(1));
+    EXPECT_FALSE(open.settled());
+}
+
 // Threads that share out the nodes of one question, and a question asked
 // again in the engine's order after a start in the generator's: the value
 // must be the one a single thread proves from the start, whoever answers
