@@ -4,6 +4,13 @@
 // exhaustive search over the three values ends; what makes it fast is a
 // table of proven bounds shared by both orientations of the board, null
 // windows around the draw, and early-ending rules that are exact.
+//
+// Depth-first proof-number search, over the same rules and table and with
+// the replies' count as a leaf's disproof number, expanded as many
+// positions as this search 6 to 8 plies into real games (41 M against
+// 43 M after 1.a4 c5 2.f4 d6 3.g4 d5, 13 M against 4 M two plies on) and
+// spent about five times as long on each, since every visit looks at all
+// the replies again: it was tried and left out.
 #pragma once
 
 #include <atomic>
@@ -156,6 +163,16 @@ struct SolveOptions {
     // positions 4 to 6 plies into real games took 2.5 to 3 times as long,
     // and the position after 1.b4 b5 2.f4 68 s instead of 46 s, while won
     // ones gained 5-7%.
+    // The root's first tries decide most of a solve's size (after 1.a4 c5
+    // 2.f4 d6, five moves that fail took 172 M of its 244 M nodes before
+    // the one that wins), but the engine cannot tell them apart: all but a
+    // few moves score within 10 centipawns of each other, even after
+    // searches of 8 plies. Searches of 8 and 6 plies at the root side's
+    // first two turns happened to put a winning move first there and two
+    // plies on (4.1 and 2.1 times fewer nodes) and after 1.b4 b5 2.g4 (3.2
+    // times), and later after 1.b4 b5 (1.35 times more) and 1.c4 c5 (over
+    // 1.6 times more), and within 15% either way on five other positions:
+    // chance, not knowledge, so left out.
     int engineOrderPlies = 12;
     int engineOrderDepth = 2;
     int engineOrderSteps = 60;
