@@ -323,6 +323,15 @@ public:
     // draw?"). All threads ask the same question at once and share out its
     // nodes; the first to answer it moves them all on to the next. False
     // when stopped.
+    // A win is proven by the first question alone and a loss by the second
+    // alone; the other question's proof does little for it. Asked the other
+    // way round, the losses among positions 1 to 12 plies into real games
+    // took 15-43% fewer nodes (after 1.b4, 2.84 G nodes and 1133 s on one
+    // thread instead of 4.03 G and 1596 s) and the wins 14-88% more. Nothing
+    // tells a win from a loss beforehand (the engine's scores are flat), and
+    // the side to move needs only one move that wins, so the win goes
+    // first: after White's first move, Black to move wins in twelve of the
+    // sixteen positions.
     bool solveRoot(int& value) {
         steps_[rootPly_] = stepsLeft(pos_);
         for (question_ = 0; question_ < 2; ++question_) {
