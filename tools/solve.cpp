@@ -539,6 +539,10 @@ private:
         // refuted, fewer replies make a smaller proof. Positions 4 plies
         // into a real game solved in 89 s instead of 116 s, with 221 M
         // nodes instead of 354 M (8 GiB table).
+        // Killer moves (the last two moves that refuted a sibling) do not
+        // add to it: tried first, they took 2 to 5 times the nodes 4 to 10
+        // plies into real games; worth one reply, they saved 28-31% on two
+        // small positions and cost 6% on a large one, 1% more in all.
         const bool replyOrder = options_.replyOrder && !engineOrder && steps >= options_.cutoffSteps;
         if (cutoffs || replyOrder) {
             for (std::uint32_t i = first; i < list.count; ++i) {
