@@ -435,7 +435,8 @@ private:
         // and the move generator work: positions 4 to 6 plies into real
         // games solved 4-10% faster, with the same nodes.
         const SolveKey key = keyOf();
-        table_.prefetch(key);
+        const std::uint64_t bucket = table_.bucketOf(key);
+        table_.prefetch(bucket);
         int ruleLower = LOSS, ruleUpper = WIN;
         if (!noRules_[pos_.ply] && ruleBounds(ruleLower, ruleUpper)) {
             if (ruleLower == ruleUpper) return ruleLower;
@@ -451,7 +452,7 @@ private:
 
         SolveEntry entry;
         int tableFrom = NO_SQUARE, tableTo = NO_SQUARE;
-        if (table_.probe(key, entry)) {
+        if (table_.probe(key, bucket, entry)) {
             if (entry.lower >= beta || entry.lower == entry.upper) return entry.lower;
             if (entry.upper <= alpha) return entry.upper;
             if (entry.lower > alpha) alpha = entry.lower;
@@ -487,7 +488,7 @@ private:
             if (aborted_) return DRAW;
             bestMove = m.move;
             if (best >= beta) {
-                store(key, best, WIN, bestMove, std::bit_width(nodes_ - startNodes));
+                store(key, bucket, best, WIN, bestMove, std::bit_width(nodes_ - startNodes));
                 return best;
             }
             first = 1;
@@ -512,15 +513,17 @@ private:
             // All the replies' entries are asked for at once, so that their
             // memory loads overlap.
             SolveKey* childKeys = childKeys_[pos_.ply];
+            std::uint64_t* childBuckets = childBuckets_[pos_.ply];
             for (std::uint32_t i = first; i < list.count; ++i) {
                 childKeys[i] = keyAfter(pos_, list.moves[i].move, options_.mirror);
-                table_.prefetch(childKeys[i]);
+                childBuckets[i] = table_.bucketOf(childKeys[i]);
+                table_.prefetch(childBuckets[i]);
             }
             for (std::uint32_t i = first; i < list.count; ++i) {
                 SolveEntry child;
-                if (!table_.probe(childKeys[i], child)) continue;
+                if (!table_.probe(childKeys[i], childBuckets[i], child)) continue;
                 if (-child.upper >= beta) {
-                    store(key, -child.upper, WIN, list.moves[i].move, 0);
+                    store(key, bucket, -child.upper, WIN, list.moves[i].move, 0);
                     return -child.upper;
                 }
                 if (-child.lower <= alpha) {
@@ -555,7 +558,7 @@ private:
                 unpeek(m);
                 if (cutoffs && !ruled) noRules[i] = true;
                 if (ruled && -upper >= beta) {
-                    store(key, -upper, WIN, m, 0);
+                    store(key, bucket, -upper, WIN, m, 0);
                     return -upper;
                 }
                 if (ruled && -lower <= alpha) {
@@ -625,9 +628,9 @@ private:
             }
         }
         const int work = std::bit_width(nodes_ - startNodes);
-        if (best >= beta) store(key, best, WIN, bestMove, work);
-        else if (best <= originalAlpha) store(key, LOSS, best, bestMove, work);
-        else store(key, best, best, bestMove, work);
+        if (best >= beta) store(key, bucket, best, WIN, bestMove, work);
+        else if (best <= originalAlpha) store(key, bucket, LOSS, best, bestMove, work);
+        else store(key, bucket, best, best, bestMove, work);
         return best;
     }
 
@@ -750,11 +753,11 @@ private:
         }
     }
 
-    void store(const SolveKey& key, int lower, int upper, Move m, int work) {
+    void store(const SolveKey& key, std::uint64_t bucket, int lower, int upper, Move m, int work) {
         int from = moveFrom(m), to = moveTo(m);
         if (isNoMove(m)) from = to = NO_SQUARE;
         else if (key.mirrored) from = mirrorSquare(from), to = mirrorSquare(to);
-        table_.store(key, lower, upper, from, to, work);
+        table_.store(key, bucket, lower, upper, from, to, work);
     }
 
     Position pos_;
@@ -769,6 +772,7 @@ private:
     // The replies' keys for enhanced cutoffs, a row for each ply: made
     // once, as an array of keys on the stack would be at every node.
     SolveKey childKeys_[MAX_PLY][MAX_MOVES];
+    std::uint64_t childBuckets_[MAX_PLY][MAX_MOVES];
     // The steps the pawns have left at each ply of the line searched.
     int steps_[MAX_PLY + 1] = {};
     // Set by the parent before searching a position whose rules it has

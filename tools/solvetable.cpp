@@ -145,10 +145,9 @@ void SolveTable::unlock(std::uint64_t bucket) const {
     locks_[bucket % LOCKS].clear(std::memory_order_release);
 }
 
-bool SolveTable::probe(const SolveKey& key, SolveEntry& entry) const {
+bool SolveTable::probe(const SolveKey& key, std::uint64_t b, SolveEntry& entry) const {
     if ((key.white | key.black) & ~PLAYING_RANKS) return false;
     const Packed p = pack(key);
-    const std::uint64_t b = bucketOf(key);
     lock(b);
     bool found = false;
     for (const Slot& s : buckets_[b].slots) {
@@ -169,10 +168,10 @@ bool SolveTable::probe(const SolveKey& key, SolveEntry& entry) const {
     return found;
 }
 
-void SolveTable::store(const SolveKey& key, int lower, int upper, int from, int to, int work) {
+void SolveTable::store(const SolveKey& key, std::uint64_t b, int lower, int upper, int from, int to,
+                       int work) {
     if ((key.white | key.black) & ~PLAYING_RANKS) return;
     const Packed p = pack(key);
-    const std::uint64_t b = bucketOf(key);
     if (work > 63) work = 63;
     if (work < 0) work = 0;
     lock(b);

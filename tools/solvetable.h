@@ -73,15 +73,23 @@ public:
     bool create(std::size_t mebibytes, bool shared);
     void clear();
 
-    // Starts loading the bucket of `key`, for a probe soon after.
-    void prefetch(const SolveKey& key) const { __builtin_prefetch(&buckets_[bucketOf(key)]); }
+    // Where `key`'s entry lives. The search asks it once for a position and
+    // hands it to prefetch, probe and store, which would otherwise each
+    // work it out again.
+    std::uint64_t bucketOf(const SolveKey& key) const;
+    // Starts loading `bucket`, for a probe soon after.
+    void prefetch(std::uint64_t bucket) const { __builtin_prefetch(&buckets_[bucket]); }
     // The entry of `key`, when the table holds one.
-    bool probe(const SolveKey& key, SolveEntry& entry) const;
+    bool probe(const SolveKey& key, std::uint64_t bucket, SolveEntry& entry) const;
+    bool probe(const SolveKey& key, SolveEntry& entry) const { return probe(key, bucketOf(key), entry); }
     // Stores the bounds [lower, upper] of `key` (intersected with what the
     // entry held) and the move, unless it is NO_SQUARE. `work` is the size
     // of the search behind them, as a base-2 logarithm: when the bucket is
     // full, the entry behind the least work makes room.
-    void store(const SolveKey& key, int lower, int upper, int from, int to, int work);
+    void store(const SolveKey& key, std::uint64_t bucket, int lower, int upper, int from, int to, int work);
+    void store(const SolveKey& key, int lower, int upper, int from, int to, int work) {
+        store(key, bucketOf(key), lower, upper, from, to, work);
+    }
 
     std::uint64_t capacity() const { return bucketCount_ * WAYS; }
     std::uint64_t used() const { return used_.load(std::memory_order_relaxed); }
@@ -123,7 +131,6 @@ private:
     // blocks but lost more time than it saved nodes. A table under two
     // blocks spreads its buckets at random.
     static constexpr std::uint64_t BLOCK = 256;
-    std::uint64_t bucketOf(const SolveKey& key) const;
     void lock(std::uint64_t bucket) const;
     void unlock(std::uint64_t bucket) const;
 
