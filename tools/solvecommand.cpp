@@ -19,7 +19,16 @@
 
 namespace {
 
-constexpr int DEFAULT_HASH_MIB = 1024;
+// The table is made in full before the solve starts, and a small one
+// serves most solves best: a position from a game, 12 plies in or more, is
+// solved within a few hundred thousand nodes, and with 1 GiB the making of
+// the table alone took 0.1 to 3 s of a run whose solve took 0.02 s (the
+// kernel clears every page, and here sometimes has to gather them first).
+// A table that the processor's caches hold in good part is faster too: 5 to
+// 8 plies into a real game, solves of 4 M to 116 M nodes took 6-12% less
+// time with 256 MiB than with 1 GiB, for up to 7% more nodes. Long solves
+// are given what the machine can spare with --hash.
+constexpr int DEFAULT_HASH_MIB = 256;
 constexpr int MAX_HASH_MIB = 1 << 20;
 constexpr int MAX_THREADS = 256;
 constexpr int MAX_SECONDS = 1 << 30;
