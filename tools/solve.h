@@ -143,7 +143,13 @@ struct SolveOptions {
     // smaller than that. They are tried only while the pawns have at least
     // this many steps left to promote (all sixteen at the start: 96). On
     // positions 4 plies into real games, 50 solved 20-25% faster than
-    // trying them everywhere, with 30-45% more nodes.
+    // trying them everywhere, with 30-45% more nodes. Just below 50 the
+    // nodes saved and the lookups paid for them come out about even: after
+    // 1.a4 c5 2.f4 d6 (512 MiB table), 45 and 40 took 213 M and 172 M nodes
+    // instead of 276 M, and 89 s and 91 s instead of 86 s; two plies on
+    // (256 MiB), 40 took 28 M nodes instead of 44 M, and 14.6 s instead of
+    // 13.7 s.
+    // Nine in ten of these lookups find no entry.
     int cutoffSteps = 50;
     // With several threads, all work on the same question and a thread
     // puts off the moves whose positions another is searching, while the
