@@ -30,6 +30,8 @@ namespace {
 // are given what the machine can spare with --hash.
 constexpr int DEFAULT_HASH_MIB = 256;
 constexpr int MAX_HASH_MIB = 1 << 20;
+// From this size on, the making of the table is announced on standard error.
+constexpr int BIG_TABLE_MIB = 1024;
 constexpr int MAX_THREADS = 256;
 constexpr int MAX_SECONDS = 1 << 30;
 // The distance is looked for within twice the solve's nodes, at least
@@ -157,6 +159,13 @@ int runSolveCommand(int argc, char** argv) {
     for (++i; i < argc; ++i)
         if (!playMove(pos, argv[i])) return fail("illegal move \"" + std::string(argv[i]) + "\"");
 
+    // A big table takes a while to make, about 3 s a GiB on the project's
+    // machine the first time its memory is touched, and the progress lines
+    // start only with the solve: the user is told what the wait is.
+    if (!quiet && hashMiB >= BIG_TABLE_MIB) {
+        std::fprintf(stderr, "solve: making a table of %d MiB\n", hashMiB);
+        if (!loadPath.empty()) std::fprintf(stderr, "solve: then loading %s\n", loadPath.c_str());
+    }
     SolveTable table;
     if (!table.create(static_cast<std::size_t>(hashMiB), options.threads > 1))
         return fail("cannot allocate a table of " + std::to_string(hashMiB) + " MiB");
