@@ -131,6 +131,36 @@ TEST(Solve, BestMoveKeepsTheValue) {
     }
 }
 
+// The solve leaves the root's proven value in the table where a lookup of
+// the position finds it: the distance search, the best move and a later run
+// from a saved table all read the proofs through that lookup, not through
+// the search's own. The shortcuts are off, so that only a pawn about to
+// promote or a side with no move settles the root before it is stored.
+TEST(Solve, LeavesTheRootsValueWhereTheTableLooksForIt) {
+    SolveTable table;
+    ASSERT_TRUE(table.create(4, false));
+    SolveOptions plain;
+    plain.runner = plain.againstRunner = plain.separated = plain.againstPromotion = false;
+    Random random{0x5eedu};
+    int checked = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string fen = randomFen(random, 3);
+        auto pos = fromFen(fen);
+        ASSERT_TRUE(pos);
+        if (gameResult(*pos) != GameResult::ONGOING || promotesNext(*pos)) continue;
+        table.clear();
+        Solver solver(table, plain);
+        const SolveResult r = solver.solve(*pos);
+        const SolveKey key = canonicalKey(pos->pawns[WHITE], pos->pawns[BLACK], pos->side, pos->epSquares[pos->ply]);
+        SolveEntry entry;
+        ASSERT_TRUE(table.probe(key, entry)) << fen;
+        EXPECT_EQ(entry.lower, r.value) << fen;
+        EXPECT_EQ(entry.upper, r.value) << fen;
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
 // The distance against exhaustive search: the shortest win and the longest
 // loss, and a move that keeps it. Four pawns make games long enough for the
 // table's pruning and the deepening to matter.
