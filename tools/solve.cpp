@@ -74,6 +74,61 @@ struct RunnerMasks {
 
 constexpr RunnerMasks RUNNER_MASKS{};
 
+// Where pawns of `side` standing on `from` can be after one move of each,
+// while the other side's pawns `fixed` stand still: a step or double step
+// onto squares they leave empty, or a capture of one of them. A pawn's own
+// side is not in its way here, which only ever adds squares.
+Bitboard oneMoveOn(Bitboard from, int side, Bitboard fixed) {
+    const Bitboard start = rankMask(START_RANK[side]);
+    if (side == WHITE) {
+        const Bitboard step = (from << 8) & ~fixed;
+        return step | (((step & (start << 8)) << 8) & ~fixed) |
+               ((((from & NOT_FILE_A) << 7) | ((from & NOT_FILE_H) << 9)) & fixed);
+    }
+    const Bitboard step = (from >> 8) & ~fixed;
+    return step | (((step & (start >> 8)) >> 8) & ~fixed) |
+           ((((from & NOT_FILE_A) >> 9) | ((from & NOT_FILE_H) >> 7)) & fixed);
+}
+
+// Every square the pawns `pawns` of `side` can ever stand on so.
+Bitboard reachOf(Bitboard pawns, int side, Bitboard fixed) {
+    Bitboard reach = pawns, frontier = pawns;
+    while (frontier != 0) {
+        const Bitboard next = oneMoveOn(frontier, side, fixed);
+        frontier = next & ~reach;
+        reach |= next;
+    }
+    return reach;
+}
+
+// Whether one of `pawns` (of `side`) can reach its last rank within `n`
+// moves so.
+bool promotesWithin(Bitboard pawns, int side, Bitboard fixed, int n) {
+    const Bitboard last = rankMask(PROMOTION_RANK[side]);
+    for (int t = 0; t < n && pawns != 0; ++t) {
+        pawns = oneMoveOn(pawns, side, fixed);
+        if (pawns & last) return true;
+    }
+    return false;
+}
+
+// For each side and square: the squares on its file and the neighbouring
+// ones further up than it, from where an enemy pawn could block a pawn of
+// that side walking up its file, take it, or take it en passant after a
+// double step.
+struct ZoneMasks {
+    Bitboard zone[2][64] = {};
+    constexpr ZoneMasks() {
+        for (int side = 0; side < 2; ++side)
+            for (int sq = 0; sq < 64; ++sq)
+                for (int e = 0; e < 64; ++e) {
+                    const int d = fileOf(e) > fileOf(sq) ? fileOf(e) - fileOf(sq) : fileOf(sq) - fileOf(e);
+                    if (d <= 1 && relativeRank(e, side) > relativeRank(sq, side)) zone[side][sq] |= Bitboard{1} << e;
+                }
+    }
+};
+constexpr ZoneMasks ZONE_MASKS{};
+
 // For each side, square and room of 1 to 6: the squares ahead of a pawn of
 // that side on its file, and those beside them on the neighbouring files.
 struct RoomMasks {
@@ -133,11 +188,12 @@ int fewestMovesToPromote(Bitboard pawns, int side) {
 }
 
 // The fewest moves in which a pawn of `side` walks to its last rank while
-// nothing the other side does can stop or take it: its file ahead is empty
-// and no enemy pawn can ever come beside and ahead of it (2 to 5; 0 when no
-// pawn is sure). It says nothing of the race or of the other side's moves.
-int unstoppableMoves(const Position& pos, int side) {
-    const Bitboard enemy = pos.pawns[side ^ 1];
+// nothing the other side does can stop or take it, its side moving nothing
+// else: its file ahead is empty and no enemy pawn can ever come beside and
+// ahead of it (2 to 5, and its square in `square`; 0 when no pawn is sure).
+// It says nothing of the race or of the other side's moves.
+int unstoppableMoves(const Position& pos, int side, int* square) {
+    const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1];
     // Only a pawn with nothing in front of it on its file can be one; in a
     // crowded position there is none, and this costs two fills.
     const Bitboard free = freePawns(pos, side) & ~rankMask(LAST_BUT_ONE_RANK[side]);
@@ -146,8 +202,16 @@ int unstoppableMoves(const Position& pos, int side) {
         const int r = relativeRank(sq, side);
         const int k = r == 1 ? 5 : 7 - r;
         if (best != 0 && k >= best) return;
-        if (enemy & RUNNER_MASKS.danger[side][sq]) return;
+        // The enemy pawns that could get there if they could take wherever
+        // they liked; most often one stands there already. The rest must
+        // take their way there, and the pawns they would take stand still.
+        const Bitboard far = enemy & RUNNER_MASKS.danger[side][sq];
+        if (far != 0) {
+            const Bitboard zone = ZONE_MASKS.zone[side][sq];
+            if ((enemy & zone) != 0 || (reachOf(far, side ^ 1, own ^ squareBit(sq)) & zone) != 0) return;
+        }
         best = k;
+        *square = sq;
     });
     return best;
 }
@@ -155,49 +219,70 @@ int unstoppableMoves(const Position& pos, int side) {
 // Whether `side` is sure to have a move at each of its next `n` turns,
 // whatever it plays, while the other side moves nothing but a runner (which
 // never comes near these pawns: no pawn of `side` can come beside or ahead
-// of it). Some pawn of `side` must have room to walk those moves on its
-// file: n empty squares ahead of it, one more from its start rank, since a
-// double step spends two squares on one move. No pawn of the other side may
-// stand where that pawn could take it along the way, or the side could take
-// it off its file and leave the room unused. A pawn of its own that takes
-// its way into that room spends a move for each square it fills, so
-// cannot shorten it.
+// of it). The side may well try to block itself in, for a draw. Each of its
+// pawns has room to walk so many moves up its file: the empty squares ahead
+// of it, one fewer from its start rank, since a double step spends two
+// squares on one move. It counts only as far as no pawn of the other side
+// stands where it could take one, or the side could take it off its file
+// and leave the room unused. Every move of the side uses up at most one of
+// these moves in all: a pawn of its own that takes its way into another's
+// room lands where a pawn of the other side stood, beyond that room, and a
+// pawn taken only ever makes room. So while they add up to n, the side
+// always has a move.
 bool hasMovesToSpare(const Position& pos, int side, int n) {
     if (n <= 0) return true;
     const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1], all = own | enemy;
-    bool found = false;
+    int moves = 0;
     forEachSquare(own, [&](int sq) {
-        if (found) return;
+        if (moves >= n) return;
+        // Up to the last-but-one rank: a pawn that got further would
+        // promote, which the caller has ruled out.
         const int r = relativeRank(sq, side);
-        const int room = r == 1 ? n + 1 : n;
-        if (r + room > 6) return;
-        const RoomMasks::Room& m = ROOM_MASKS.rooms[side][sq][room];
-        if ((all & m.span) == 0 && (enemy & m.beside) == 0) found = true;
+        int room = 0;
+        while (r + room < 6) {
+            const RoomMasks::Room& m = ROOM_MASKS.rooms[side][sq][room + 1];
+            if ((all & m.span) != 0 || (enemy & m.beside) != 0) break;
+            ++room;
+        }
+        moves += r == 1 && room >= 2 ? room - 1 : room;
     });
-    return found;
+    return moves >= n;
 }
 
 }  // namespace
 
 int runnerMoves(const Position& pos) {
     const int s = pos.side, o = s ^ 1;
-    const int k = unstoppableMoves(pos, s);
+    int runner = NO_SQUARE;
+    const int k = unstoppableMoves(pos, s, &runner);
     if (k == 0) return 0;
     // The runner promotes at its k-th move; the other side replies k - 1
     // times in between and must neither promote first nor run out of moves.
-    if (fewestMovesToPromote(pos.pawns[o], o) < k || !hasMovesToSpare(pos, o, k - 1)) return 0;
+    // The count of ranks alone most often settles the first; else the
+    // pawns that stand in the other side's way are counted too.
+    if (fewestMovesToPromote(pos.pawns[o], o) < k &&
+        promotesWithin(pos.pawns[o], o, pos.pawns[s] ^ squareBit(runner), k - 1))
+        return 0;
+    if (!hasMovesToSpare(pos, o, k - 1)) return 0;
     return k;
 }
 
 int boundAgainstRunner(const Position& pos) {
     const int s = pos.side, o = s ^ 1;
-    const int k = unstoppableMoves(pos, o);
+    int runner = NO_SQUARE;
+    const int k = unstoppableMoves(pos, o, &runner);
     // The other side's runner promotes at its k-th move, after the side to
     // move has made k: unless the side to move promotes within them it
     // cannot win (the runner cannot be taken, and the other side never runs
     // out of moves while it can step), and it loses unless it runs out of
-    // moves itself.
-    if (k == 0 || fewestMovesToPromote(pos.pawns[s], s) <= k) return WIN;
+    // moves itself. An en-passant capture open now lands where no pawn
+    // stood, which the count of the pawns in the way does not know: then
+    // the count of ranks alone decides.
+    if (k == 0) return WIN;
+    if (fewestMovesToPromote(pos.pawns[s], s) <= k &&
+        (pos.epSquares[pos.ply] != NO_SQUARE ||
+         promotesWithin(pos.pawns[s], s, pos.pawns[o] ^ squareBit(runner), k)))
+        return WIN;
     return hasMovesToSpare(pos, s, k) ? LOSS : DRAW;
 }
 

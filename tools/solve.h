@@ -42,24 +42,30 @@ bool losesToPromotion(const Position& pos);
 // (else the game is a draw by a blocked side, not a win). Returns k (2 to
 // 5), or 0 when no pawn of the side to move is sure to make it this way.
 // The conditions are sufficient, not necessary: 0 says nothing about the
-// value.
+// value. The runner's side moves nothing but the runner, so its other
+// pawns stand still throughout: the other side's pawns can step only where
+// they leave room and take only where they stand, which the conditions
+// count on.
 //  - the squares ahead of the pawn on its file are empty;
-//  - no enemy pawn can ever stand beside and ahead of it: an enemy pawn d
-//    files away needs d - 1 captures to reach a neighbouring file, losing a
-//    rank with each, so it must then be no further up than the runner is now;
-//  - every enemy pawn needs at least k moves to promote (a double step
-//    counted as one);
-//  - some enemy pawn has room to step at each reply: the runner's side
-//    moves nothing else. The room must allow for a double step, which
-//    spends two squares on one move, and for a capture that would take the
-//    pawn off its file, so no runner-side pawn may stand within its reach.
+//  - no enemy pawn can ever stand beside and ahead of it: it is not there
+//    now, and it cannot get there, stepping past the pawns that stand still
+//    and taking them where it meets them;
+//  - no enemy pawn can reach its last rank within k - 1 moves that way (a
+//    double step counted as one);
+//  - the other side has moves to spare at each reply: each of its pawns
+//    can make so many steps up its file, and together they make k - 1 at
+//    the least. The steps allow for a double step, which spends two
+//    squares on one move; a pawn counts only while no runner-side pawn
+//    stands where it could take one and leave its file, and never up to its
+//    last rank.
 int runnerMoves(const Position& pos);
 
 // The same rule seen from the other side: the other side has such a runner
 // in k moves and the side to move cannot promote within its own k moves
-// before it. The side to move then cannot win: the result is LOSS when it is
-// also sure to have a move at each of those k turns, else DRAW (at best a
-// draw: it may run out of moves). WIN says nothing is known.
+// before it, while the other side's pawns but the runner stand still. The
+// side to move then cannot win: the result is LOSS when it is also sure to
+// have a move at each of those k turns, else DRAW (at best a draw: it may
+// run out of moves). WIN says nothing is known.
 int boundAgainstRunner(const Position& pos);
 
 // When no pawn of either side can ever take another (no black pawn stands

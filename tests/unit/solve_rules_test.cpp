@@ -99,14 +99,26 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
     } cases[] = {
         {"8/6p1/8/1P6/8/8/8/8 w - - 0 1", 3, WIN},     // b5 needs 3 moves, g7 5
         {"8/8/6p1/8/8/8/1P6/8 w - - 0 1", 5, WIN},     // 5 against 5: White moves first
-        {"8/6p1/8/8/8/8/1P6/8 w - - 0 1", 0, WIN},     // g7 might take its way over: not claimed
+        {"8/6p1/8/8/8/8/1P6/8 w - - 0 1", 5, WIN},     // nothing for g7 to take on its way over
+        // g7 could take f6, e5 and d4 in turn, so none of them is claimed,
+        // but it never comes near b2.
+        {"8/6pp/5P2/4P3/3P4/8/1P6/8 w - - 0 1", 5, WIN},
         {"8/p7/8/8/8/8/6P1/8 b - - 0 1", 5, WIN},      // Black's runner, with a double step
         {"8/8/8/1P6/1p6/8/8/8 w - - 0 1", 3, WIN},     // b4 has three free steps
         {"8/8/8/3p4/8/8/1P6/8 w - - 0 1", 0, LOSS},    // d5 promotes in 4, b2 needs 5
         {"8/8/8/1P6/8/8/6p1/8 w - - 0 1", 0, LOSS},
         {"8/2p5/8/1P6/8/8/8/8 w - - 0 1", 0, LOSS},    // c7 takes on b6
         {"8/8/8/8/2p5/8/1P6/8 w - - 0 1", 0, LOSS},    // c4 takes b4 en passant, or b3
-        {"8/3p4/8/1P6/8/8/8/8 w - - 0 1", 0, WIN},     // d7 two files off: not claimed
+        {"8/3p4/8/1P6/8/8/8/8 w - - 0 1", 3, WIN},     // d7 two files off, nothing to take
+        {"8/3p3p/2P5/1P6/8/8/8/8 w - - 0 1", 0, WIN},  // d7xc6 comes beside b5
+        // e3 would promote first, but e2 stands in its way with nothing to
+        // take; h7 has moves to spare.
+        {"8/7p/8/8/1P6/4p3/4P3/8 w - - 0 1", 4, WIN},
+        {"8/7p/8/8/1P6/4p3/3PP3/8 w - - 0 1", 0, WIN},  // e3 could take d2: not claimed
+        // Black's moves to spare come from three pawns, one step each; with
+        // two, Black is stuck before b8.
+        {"8/8/3p1p1p/8/1P1P1P1P/8/8/8 w - - 0 1", 4, WIN},
+        {"8/8/3p1p2/8/1P1P1P2/8/8/8 w - - 0 1", 0, DRAW},
         // Black would be left without a move before the runner arrives.
         {"8/1p1p4/PP1P4/8/8/8/8/8 w - - 0 1", 0, DRAW},
         {"8/8/8/1P6/1p6/1P6/8/8 w - - 0 1", 0, DRAW},
@@ -155,8 +167,14 @@ TEST(SolveRules, ARunnerOfTheOtherSideBoundsTheValue) {
         {"8/7p/7P/1P6/8/8/8/8 b - - 0 1", DRAW, DRAW},   // Black has no move
         {"8/7p/8/1P6/8/7P/8/8 b - - 0 1", DRAW, DRAW},   // h7-h5-h4 and Black is stuck
         {"8/7p/8/1P6/8/8/7P/8 b - - 0 1", LOSS, LOSS},   // room enough even after h7-h5
-        // Three single steps, one on each file: a loss the rule does not see.
-        {"8/8/2p1p2p/P7/2P1P2P/8/8/8 b - - 0 1", DRAW, LOSS},
+        // Three single steps, one on each file: moves to spare in all.
+        {"8/8/2p1p2p/P7/2P1P2P/8/8/8 b - - 0 1", LOSS, LOSS},
+        {"8/8/2p1p3/P7/2P1P3/8/8/8 b - - 0 1", DRAW, DRAW},
+        // d3 would be faster than a5 but cannot get past d2.
+        {"8/7p/8/P7/8/3p4/3P4/8 b - - 0 1", LOSS, LOSS},
+        {"8/7p/8/P7/8/3p4/2PP4/8 b - - 0 1", WIN, WIN},   // d3xc2 and c1
+        // e5 is blocked, but takes d5 en passant and promotes on d8 first.
+        {"8/8/4p3/3pP3/7p/8/8/8 w - d6 0 1", WIN, WIN},
         {"8/8/8/8/8/8/P6p/8 w - - 0 1", WIN, LOSS},      // the promotion rule's case
         {"8/2p5/8/1P6/8/8/8/8 b - - 0 1", WIN, LOSS},    // c7 could take on b6: not claimed
     };
@@ -180,6 +198,43 @@ TEST(SolveRules, ARunnerOfTheOtherSideBoundsTheValue) {
     }
     EXPECT_GT(lost, 200);
     EXPECT_GT(bounded - lost, 20);
+}
+
+// Both runner rules count on the pawns that stand still while the runner
+// walks: in the way of the other side's pawns, to be taken by them, and
+// leaving them room to step. With few pawns that is seldom put to the test,
+// so here the positions have up to six pawns a side, and the value comes
+// from the solver with every shortcut off (itself checked against minimax).
+TEST(SolveRules, RunnerRulesHoldAmongManyPawns) {
+    SolveOptions bare;
+    bare.runner = bare.againstRunner = bare.separated = bare.againstPromotion = bare.mirror =
+        bare.enhancedCutoffs = bare.replyOrder = false;
+    bare.engineOrderPlies = 0;
+    SolveTable table;
+    ASSERT_TRUE(table.create(16, false));
+    Random random{8484};
+    int wins = 0, losses = 0, draws = 0;
+    for (int i = 0; i < 10000; ++i) {
+        auto pos = fromFen(randomFen(random, 6));
+        if (gameResult(*pos) != GameResult::ONGOING || promotesNext(*pos)) continue;
+        const int k = runnerMoves(*pos), bound = boundAgainstRunner(*pos);
+        if (k == 0 && bound == WIN) continue;
+        const int value = solvetest::solveValue(*pos, table, bare);
+        if (k > 0) {
+            ++wins;
+            ASSERT_EQ(value, WIN) << positionToFen(*pos);
+        }
+        if (bound == LOSS) {
+            ++losses;
+            ASSERT_EQ(value, LOSS) << positionToFen(*pos);
+        } else if (bound == DRAW) {
+            ++draws;
+            ASSERT_LE(value, DRAW) << positionToFen(*pos);
+        }
+    }
+    EXPECT_GT(wins, 500) << wins;
+    EXPECT_GT(losses, 500) << losses;
+    EXPECT_GT(draws, 100) << draws;
 }
 
 TEST(SolveRules, SeparatedPawnsAreCounted) {
