@@ -207,7 +207,10 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
         // take their way there, and the pawns they would take stand still.
         const Bitboard far = enemy & RUNNER_MASKS.danger[side][sq];
         if (far != 0) {
-            const Bitboard zone = ZONE_MASKS.zone[side][sq];
+            Bitboard zone = ZONE_MASKS.zone[side][sq];
+            // With the pawn's side to move, one just beside and ahead of it
+            // is passed at once; one that comes there later finds it gone.
+            if (side == pos.side) zone &= ~rankMask(rankOf(sq + PUSH[side]));
             if ((enemy & zone) != 0 || (reachOf(far, side ^ 1, own ^ squareBit(sq)) & zone) != 0) return;
         }
         best = k;
@@ -217,21 +220,22 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
 }
 
 // Whether `side` is sure to have a move at each of its next `n` turns,
-// whatever it plays, while the other side moves nothing but a runner (which
-// never comes near these pawns: no pawn of `side` can come beside or ahead
-// of it). The side may well try to block itself in, for a draw. Each of its
-// pawns has room to walk so many moves up its file: the empty squares ahead
-// of it, one fewer from its start rank, since a double step spends two
-// squares on one move. It counts only as far as no pawn of the other side
-// stands where it could take one, or the side could take it off its file
-// and leave the room unused. Every move of the side uses up at most one of
-// these moves in all: a pawn of its own that takes its way into another's
-// room lands where a pawn of the other side stood, beyond that room, and a
-// pawn taken only ever makes room. So while they add up to n, the side
-// always has a move.
-bool hasMovesToSpare(const Position& pos, int side, int n) {
+// whatever it plays, while the other side moves nothing but its runner on
+// `runner`, which never comes near these pawns: none can come beside and
+// ahead of it to take it, and it is in no pawn's way. The side may well try
+// to block itself in, for a draw. Each of its pawns has room to walk so
+// many moves up its file: the empty squares ahead of it, one fewer from its
+// start rank, since a double step spends two squares on one move. It counts
+// only as far as no pawn of the other side stands where it could take one,
+// or the side could take it off its file and leave the room unused. Every
+// move of the side uses up at most one of these moves in all: a pawn of its
+// own that takes its way into another's room lands where a pawn of the
+// other side stood, beyond that room, and a pawn taken only ever makes
+// room. So while they add up to n, the side always has a move.
+bool hasMovesToSpare(const Position& pos, int side, int n, int runner) {
     if (n <= 0) return true;
-    const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1], all = own | enemy;
+    const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1] ^ squareBit(runner);
+    const Bitboard all = own | enemy;
     int moves = 0;
     forEachSquare(own, [&](int sq) {
         if (moves >= n) return;
@@ -263,7 +267,7 @@ int runnerMoves(const Position& pos) {
     if (fewestMovesToPromote(pos.pawns[o], o) < k &&
         promotesWithin(pos.pawns[o], o, pos.pawns[s] ^ squareBit(runner), k - 1))
         return 0;
-    if (!hasMovesToSpare(pos, o, k - 1)) return 0;
+    if (!hasMovesToSpare(pos, o, k - 1, runner)) return 0;
     return k;
 }
 
@@ -283,7 +287,7 @@ int boundAgainstRunner(const Position& pos) {
         (pos.epSquares[pos.ply] != NO_SQUARE ||
          promotesWithin(pos.pawns[s], s, pos.pawns[o] ^ squareBit(runner), k)))
         return WIN;
-    return hasMovesToSpare(pos, s, k) ? LOSS : DRAW;
+    return hasMovesToSpare(pos, s, k, runner) ? LOSS : DRAW;
 }
 
 namespace {

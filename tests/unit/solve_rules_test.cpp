@@ -100,9 +100,7 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
         {"8/6p1/8/1P6/8/8/8/8 w - - 0 1", 3, WIN},     // b5 needs 3 moves, g7 5
         {"8/8/6p1/8/8/8/1P6/8 w - - 0 1", 5, WIN},     // 5 against 5: White moves first
         {"8/6p1/8/8/8/8/1P6/8 w - - 0 1", 5, WIN},     // nothing for g7 to take on its way over
-        // g7 could take f6, e5 and d4 in turn, so none of them is claimed,
-        // but it never comes near b2.
-        {"8/6pp/5P2/4P3/3P4/8/1P6/8 w - - 0 1", 5, WIN},
+        {"8/8/2p5/1P6/8/8/8/8 w - - 0 1", 3, WIN},     // b5-b6 passes c6 at once
         {"8/p7/8/8/8/8/6P1/8 b - - 0 1", 5, WIN},      // Black's runner, with a double step
         {"8/8/8/1P6/1p6/8/8/8 w - - 0 1", 3, WIN},     // b4 has three free steps
         {"8/8/8/3p4/8/8/1P6/8 w - - 0 1", 0, LOSS},    // d5 promotes in 4, b2 needs 5
@@ -110,7 +108,6 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
         {"8/2p5/8/1P6/8/8/8/8 w - - 0 1", 0, LOSS},    // c7 takes on b6
         {"8/8/8/8/2p5/8/1P6/8 w - - 0 1", 0, LOSS},    // c4 takes b4 en passant, or b3
         {"8/3p4/8/1P6/8/8/8/8 w - - 0 1", 3, WIN},     // d7 two files off, nothing to take
-        {"8/3p3p/2P5/1P6/8/8/8/8 w - - 0 1", 0, WIN},  // d7xc6 comes beside b5
         // e3 would promote first, but e2 stands in its way with nothing to
         // take; h7 has moves to spare.
         {"8/7p/8/8/1P6/4p3/4P3/8 w - - 0 1", 4, WIN},
@@ -162,6 +159,11 @@ TEST(SolveRules, ARunnerOfTheOtherSideBoundsTheValue) {
     } cases[] = {
         {"8/6p1/8/1P6/8/8/8/8 b - - 0 1", LOSS, LOSS},   // b5 in 3, g7 needs 5
         {"8/6p1/8/8/8/8/1P6/8 b - - 0 1", WIN, WIN},     // g7 is as fast and moves first
+        {"8/8/2p5/1P6/8/8/8/8 b - - 0 1", WIN, WIN},     // c6 takes b5 at once
+        {"8/3p3p/2P5/1P6/8/8/8/8 b - - 0 1", WIN, LOSS}, // d7 could take c6 and then b5
+        // g7 could take f6, e5 and d4 in turn: b2 is the only runner, and
+        // h7 is as fast.
+        {"8/6pp/5P2/4P3/3P4/8/1P6/8 b - - 0 1", WIN, LOSS},
         {"8/8/6p1/8/8/8/1P6/8 b - - 0 1", WIN, WIN},
         {"8/8/8/8/8/6p1/1P6/8 b - - 0 1", WIN, WIN},
         {"8/7p/7P/1P6/8/8/8/8 b - - 0 1", DRAW, DRAW},   // Black has no move
