@@ -129,34 +129,6 @@ struct ZoneMasks {
 };
 constexpr ZoneMasks ZONE_MASKS{};
 
-// For each side, square and room of 1 to 6: the squares ahead of a pawn of
-// that side on its file, and those beside them on the neighbouring files.
-struct RoomMasks {
-    struct Room {
-        Bitboard span = 0;
-        Bitboard beside = 0;
-    };
-    Room rooms[2][64][7] = {};
-    constexpr RoomMasks() {
-        for (int side = 0; side < 2; ++side) {
-            for (int sq = 0; sq < 64; ++sq) {
-                const int f = fileOf(sq), r = relativeRank(sq, side);
-                for (int room = 1; room <= 6 && r + room <= 6; ++room) {
-                    Room& m = rooms[side][sq][room];
-                    for (int step = 1; step <= room; ++step) {
-                        const int rank = side == WHITE ? r + step : 7 - (r + step);
-                        m.span |= Bitboard{1} << (rank * 8 + f);
-                        if (f > 0) m.beside |= Bitboard{1} << (rank * 8 + f - 1);
-                        if (f < 7) m.beside |= Bitboard{1} << (rank * 8 + f + 1);
-                    }
-                }
-            }
-        }
-    }
-};
-
-constexpr RoomMasks ROOM_MASKS{};
-
 // Every square above a pawn of `b` on its file, and every square below.
 constexpr Bitboard squaresAbove(Bitboard b) {
     b |= b << 8;
@@ -171,6 +143,16 @@ constexpr Bitboard squaresBelow(Bitboard b) {
     return b >> 8;
 }
 constexpr Bitboard NOT_A_FILE = ~fileMask(0), NOT_H_FILE = ~fileMask(7);
+constexpr Bitboard besideFiles(Bitboard b) { return ((b << 1) & NOT_A_FILE) | ((b >> 1) & NOT_H_FILE); }
+
+// The squares of `b`, counted up to `limit` at the most: the counts asked
+// for are small, and a full count of bits would call a library routine on
+// machines built without the popcount instruction.
+int countUpTo(Bitboard b, int limit) {
+    int count = 0;
+    for (; b != 0 && count < limit; b &= b - 1) ++count;
+    return count;
+}
 
 // The pawns of `side` with nothing in front of them on their files.
 Bitboard freePawns(const Position& pos, int side) {
@@ -198,6 +180,13 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
     // crowded position there is none, and this costs two fills.
     const Bitboard free = freePawns(pos, side) & ~rankMask(LAST_BUT_ONE_RANK[side]);
     int best = 0;
+    // Where the enemy pawns can ever stand, made once for all the pawns
+    // that need it. Each of those stands still while another runs, and the
+    // runner itself changes nothing: an enemy pawn could take it only from
+    // where the runner is in danger already, and none can ever stand ahead
+    // of it on its file for it to be in the way.
+    Bitboard reach = 0;
+    bool reached = false;
     forEachSquare(free, [&](int sq) {
         const int r = relativeRank(sq, side);
         const int k = r == 1 ? 5 : 7 - r;
@@ -205,13 +194,17 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
         // The enemy pawns that could get there if they could take wherever
         // they liked; most often one stands there already. The rest must
         // take their way there, and the pawns they would take stand still.
-        const Bitboard far = enemy & RUNNER_MASKS.danger[side][sq];
-        if (far != 0) {
+        if ((enemy & RUNNER_MASKS.danger[side][sq]) != 0) {
             Bitboard zone = ZONE_MASKS.zone[side][sq];
             // With the pawn's side to move, one just beside and ahead of it
             // is passed at once; one that comes there later finds it gone.
             if (side == pos.side) zone &= ~rankMask(rankOf(sq + PUSH[side]));
-            if ((enemy & zone) != 0 || (reachOf(far, side ^ 1, own ^ squareBit(sq)) & zone) != 0) return;
+            if ((enemy & zone) != 0) return;
+            if (!reached) {
+                reach = reachOf(enemy, side ^ 1, own);
+                reached = true;
+            }
+            if ((reach & zone) != 0) return;
         }
         best = k;
         *square = sq;
@@ -235,22 +228,21 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
 bool hasMovesToSpare(const Position& pos, int side, int n, int runner) {
     if (n <= 0) return true;
     const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1] ^ squareBit(runner);
-    const Bitboard all = own | enemy;
+    // The squares a pawn of `side` walks onto with nothing to take on the
+    // way: empty, with no enemy pawn beside, and short of the last rank (a
+    // pawn that got there would promote, which the caller has ruled out).
+    const Bitboard open = ~(own | enemy) & ~besideFiles(enemy) & (side == WHITE ? rankSpan(2, 6) : rankSpan(1, 5));
+    const auto ahead = [side](Bitboard b) { return side == WHITE ? b << 8 : b >> 8; };
+    // The pawns are walked up together, a square at a time, each counting
+    // a move while it has room; a pawn on its start rank with room for two
+    // squares saves a move on them.
+    const int needed = n + countUpTo(ahead(ahead(own & rankMask(START_RANK[side])) & open) & open, 8);
     int moves = 0;
-    forEachSquare(own, [&](int sq) {
-        if (moves >= n) return;
-        // Up to the last-but-one rank: a pawn that got further would
-        // promote, which the caller has ruled out.
-        const int r = relativeRank(sq, side);
-        int room = 0;
-        while (r + room < 6) {
-            const RoomMasks::Room& m = ROOM_MASKS.rooms[side][sq][room + 1];
-            if ((all & m.span) != 0 || (enemy & m.beside) != 0) break;
-            ++room;
-        }
-        moves += r == 1 && room >= 2 ? room - 1 : room;
-    });
-    return moves >= n;
+    for (Bitboard walked = ahead(own) & open; walked != 0; walked = ahead(walked) & open) {
+        moves += countUpTo(walked, needed - moves);
+        if (moves >= needed) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -291,8 +283,6 @@ int boundAgainstRunner(const Position& pos) {
 }
 
 namespace {
-
-constexpr Bitboard besideFiles(Bitboard b) { return ((b << 1) & NOT_A_FILE) | ((b >> 1) & NOT_H_FILE); }
 
 // The moves `side` needs, at the fewest, until none of its pawns can move,
 // when no pawn of either side can ever take (see separatedValue) and the
