@@ -247,20 +247,43 @@ bool hasMovesToSpare(const Position& pos, int side, int n, int runner) {
 
 }  // namespace
 
-int runnerMoves(const Position& pos) {
+namespace {
+
+// The runner rule of the side to move: WIN with the runner's moves in `k`,
+// DRAW when the other side may run out of moves on the way (k is then 0),
+// LOSS when nothing is known.
+int runnerRule(const Position& pos, int& k) {
     const int s = pos.side, o = s ^ 1;
     int runner = NO_SQUARE;
-    const int k = unstoppableMoves(pos, s, &runner);
-    if (k == 0) return 0;
+    k = unstoppableMoves(pos, s, &runner);
+    if (k == 0) return LOSS;
     // The runner promotes at its k-th move; the other side replies k - 1
     // times in between and must neither promote first nor run out of moves.
     // The count of ranks alone most often settles the first; else the
     // pawns that stand in the other side's way are counted too.
     if (fewestMovesToPromote(pos.pawns[o], o) < k &&
-        promotesWithin(pos.pawns[o], o, pos.pawns[s] ^ squareBit(runner), k - 1))
-        return 0;
-    if (!hasMovesToSpare(pos, o, k - 1, runner)) return 0;
+        promotesWithin(pos.pawns[o], o, pos.pawns[s] ^ squareBit(runner), k - 1)) {
+        k = 0;
+        return LOSS;
+    }
+    if (!hasMovesToSpare(pos, o, k - 1, runner)) {
+        k = 0;
+        return DRAW;
+    }
+    return WIN;
+}
+
+}  // namespace
+
+int runnerMoves(const Position& pos) {
+    int k = 0;
+    runnerRule(pos, k);
     return k;
+}
+
+int boundWithRunner(const Position& pos) {
+    int k = 0;
+    return runnerRule(pos, k);
 }
 
 int boundAgainstRunner(const Position& pos) {
@@ -518,11 +541,10 @@ private:
         table_.prefetch(bucket);
         int ruleLower = LOSS, ruleUpper = WIN;
         if (!noRules_[pos_.ply] && ruleBounds(ruleLower, ruleUpper)) {
-            if (ruleLower == ruleUpper) return ruleLower;
-            // Only the other side's runner bounds the value without
-            // settling it.
+            if (ruleLower == ruleUpper || ruleLower >= beta) return ruleLower;
             if (alpha >= ruleUpper) return ruleUpper;
             if (beta > ruleUpper) beta = ruleUpper;
+            if (alpha < ruleLower) alpha = ruleLower;
         }
         MoveList& list = pos_.moveLists[pos_.ply];
         generateMoves(pos_);
@@ -715,11 +737,17 @@ private:
 
     // Bounds of the value of the side to move from the exact rules that
     // the search asks before the table: true when one applies, and then
-    // the value is settled unless only the other side's runner bounds it.
+    // the value is settled unless only a runner bounds it, the side's own
+    // from below or the other side's from above.
     bool ruleBounds(int& lower, int& upper) const {
-        if (options_.runner && runnerMoves(pos_) != 0) {
-            lower = upper = WIN;
-            return true;
+        lower = LOSS;
+        upper = WIN;
+        if (options_.runner) {
+            lower = boundWithRunner(pos_);
+            if (lower == WIN) {
+                upper = WIN;
+                return true;
+            }
         }
         if (options_.separated) {
             const int v = separatedValue(pos_);
@@ -728,15 +756,10 @@ private:
                 return true;
             }
         }
-        if (options_.againstRunner) {
-            const int bound = boundAgainstRunner(pos_);
-            if (bound != WIN) {
-                lower = LOSS;
-                upper = bound;
-                return true;
-            }
-        }
-        return false;
+        // A runner of each side at once cannot be: each would promote
+        // before the other could.
+        if (options_.againstRunner && lower == LOSS) upper = boundAgainstRunner(pos_);
+        return lower > LOSS || upper < WIN;
     }
 
     // The same for a reply, with the ends of the game and the other side's

@@ -60,6 +60,12 @@ bool losesToPromotion(const Position& pos);
 //    last rank.
 int runnerMoves(const Position& pos);
 
+// The same runner when the other side may run out of moves before it
+// arrives: the side to move cannot lose, since the runner always has a
+// step, so the value is at least a draw. Returns WIN where runnerMoves
+// finds a runner, DRAW where only that is sure, else LOSS (nothing known).
+int boundWithRunner(const Position& pos);
+
 // The same rule seen from the other side: the other side has such a runner
 // in k moves and the side to move cannot promote within its own k moves
 // before it, while the other side's pawns but the runner stand still. The

@@ -137,18 +137,44 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
         EXPECT_EQ(k, c.moves) << c.fen;
         if (k > 0) expectRunnerWins(pos, k);
     }
+    // Where the other side may run out of moves first, the runner still
+    // makes sure of a draw.
+    const struct {
+        const char* fen;
+        int bound;  // what boundWithRunner must say
+    } bounds[] = {
+        {"8/1p1p4/PP1P4/8/8/8/8/8 w - - 0 1", DRAW},
+        {"8/8/8/1P6/1p6/1P6/8/8 w - - 0 1", DRAW},
+        {"8/7p/8/8/8/8/P6P/8 w - - 0 1", DRAW},
+        {"8/8/7p/6P1/6P1/8/P7/8 w - - 0 1", DRAW},  // a win, as it happens
+        {"8/7p/8/8/8/8/P7/8 w - - 0 1", WIN},
+        {"8/8/8/3p4/8/8/1P6/8 w - - 0 1", LOSS},    // d5 is faster: nothing known
+    };
+    for (const auto& c : bounds) {
+        auto pos = fromFen(c.fen);
+        ASSERT_TRUE(pos);
+        EXPECT_EQ(boundWithRunner(*pos), c.bound) << c.fen;
+    }
     Random random{4242};
-    int fired = 0;
+    int fired = 0, drawn = 0;
     for (int i = 0; i < 6000; ++i) {
         auto pos = fromFen(randomFen(random, 3 + i % 2));
         if (gameResult(*pos) != GameResult::ONGOING || promotesNext(*pos)) continue;
         const int k = runnerMoves(*pos);
-        if (k == 0) continue;
+        if (k == 0) {
+            if (boundWithRunner(*pos) == DRAW) {
+                ++drawn;
+                ASSERT_GE(minimax(*pos), DRAW) << positionToFen(*pos);
+            }
+            continue;
+        }
         ++fired;
+        ASSERT_EQ(boundWithRunner(*pos), WIN) << positionToFen(*pos);
         ASSERT_EQ(minimax(*pos), WIN) << positionToFen(*pos);
         ASSERT_TRUE(winsWithin(*pos, 2 * k - 1)) << positionToFen(*pos) << " k " << k;
     }
     EXPECT_GT(fired, 300);
+    EXPECT_GT(drawn, 30) << drawn;
 }
 
 TEST(SolveRules, ARunnerOfTheOtherSideBoundsTheValue) {
@@ -215,16 +241,19 @@ TEST(SolveRules, RunnerRulesHoldAmongManyPawns) {
     SolveTable table;
     ASSERT_TRUE(table.create(16, false));
     Random random{8484};
-    int wins = 0, losses = 0, draws = 0;
+    int wins = 0, notLost = 0, losses = 0, draws = 0;
     for (int i = 0; i < 10000; ++i) {
         auto pos = fromFen(randomFen(random, 6));
         if (gameResult(*pos) != GameResult::ONGOING || promotesNext(*pos)) continue;
-        const int k = runnerMoves(*pos), bound = boundAgainstRunner(*pos);
-        if (k == 0 && bound == WIN) continue;
+        const int lower = boundWithRunner(*pos), bound = boundAgainstRunner(*pos);
+        if (lower == LOSS && bound == WIN) continue;
         const int value = solvetest::solveValue(*pos, table, bare);
-        if (k > 0) {
+        if (lower == WIN) {
             ++wins;
             ASSERT_EQ(value, WIN) << positionToFen(*pos);
+        } else if (lower == DRAW) {
+            ++notLost;
+            ASSERT_GE(value, DRAW) << positionToFen(*pos);
         }
         if (bound == LOSS) {
             ++losses;
@@ -235,6 +264,7 @@ TEST(SolveRules, RunnerRulesHoldAmongManyPawns) {
         }
     }
     EXPECT_GT(wins, 500) << wins;
+    EXPECT_GT(notLost, 100) << notLost;
     EXPECT_GT(losses, 500) << losses;
     EXPECT_GT(draws, 100) << draws;
 }
