@@ -20,6 +20,8 @@ namespace {
 // The rank of `sq` counted from `side`'s first rank: its start rank is 1,
 // its last rank 7.
 constexpr int relativeRank(int sq, int side) { return side == WHITE ? rankOf(sq) : 7 - rankOf(sq); }
+// The rank of the board that is `side`'s relative rank `r`.
+constexpr int relativeToRank(int r, int side) { return side == WHITE ? r : 7 - r; }
 
 constexpr Bitboard fileMask(int file) { return 0x0101010101010101ULL << file; }
 
@@ -194,17 +196,35 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
         // The enemy pawns that could get there if they could take wherever
         // they liked; most often one stands there already. The rest must
         // take their way there, and the pawns they would take stand still.
-        if ((enemy & RUNNER_MASKS.danger[side][sq]) != 0) {
+        const Bitboard near = enemy & RUNNER_MASKS.danger[side][sq];
+        if (near != 0) {
             Bitboard zone = ZONE_MASKS.zone[side][sq];
             // With the pawn's side to move, one just beside and ahead of it
             // is passed at once; one that comes there later finds it gone.
-            if (side == pos.side) zone &= ~rankMask(rankOf(sq + PUSH[side]));
+            int lowest = r + 1;
+            if (side == pos.side) zone &= ~rankMask(relativeToRank(lowest++, side));
             if ((enemy & zone) != 0) return;
             if (!reached) {
                 reach = reachOf(enemy, side ^ 1, own);
                 reached = true;
             }
-            if ((reach & zone) != 0) return;
+            if ((reach & zone) == 0) {
+                best = k;
+                *square = sq;
+                return;
+            }
+            // An enemy pawn that could get there must get there in time:
+            // after t moves of each side the pawn has gone t ranks further
+            // up, and the enemy pawn must then stand beside and ahead of it
+            // still. Where it can stand after t moves, waiting allowed, is
+            // checked against the zone without its t lowest ranks.
+            Bitboard layer = near;
+            for (;;) {
+                zone &= ~rankMask(relativeToRank(lowest++, side));
+                if (zone == 0) break;
+                layer |= oneMoveOn(layer, side ^ 1, own);
+                if ((layer & zone) != 0) return;
+            }
         }
         best = k;
         *square = sq;

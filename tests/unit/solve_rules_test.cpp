@@ -186,10 +186,10 @@ TEST(SolveRules, ARunnerOfTheOtherSideBoundsTheValue) {
         {"8/6p1/8/1P6/8/8/8/8 b - - 0 1", LOSS, LOSS},   // b5 in 3, g7 needs 5
         {"8/6p1/8/8/8/8/1P6/8 b - - 0 1", WIN, WIN},     // g7 is as fast and moves first
         {"8/8/2p5/1P6/8/8/8/8 b - - 0 1", WIN, WIN},     // c6 takes b5 at once
-        {"8/3p3p/2P5/1P6/8/8/8/8 b - - 0 1", WIN, LOSS}, // d7 could take c6 and then b5
-        // g7 could take f6, e5 and d4 in turn: b2 is the only runner, and
-        // h7 is as fast.
-        {"8/6pp/5P2/4P3/3P4/8/1P6/8 b - - 0 1", WIN, LOSS},
+        {"8/3p3p/2P5/8/1P6/8/8/8 b - - 0 1", WIN, WIN},  // d7xc6, b5, cxb5
+        {"8/3p3p/2P5/1P6/8/8/8/8 b - - 0 1", LOSS, LOSS}, // d7xc6 too late: b6 passes it
+        // g7 takes f6 in time to stop it, but too late to stop e5.
+        {"8/6pp/5P2/4P3/3P4/8/1P6/8 b - - 0 1", LOSS, LOSS},
         {"8/8/6p1/8/8/8/1P6/8 b - - 0 1", WIN, WIN},
         {"8/8/8/8/8/6p1/1P6/8 b - - 0 1", WIN, WIN},
         {"8/7p/7P/1P6/8/8/8/8 b - - 0 1", DRAW, DRAW},   // Black has no move
