@@ -449,7 +449,8 @@ public:
     // alone; the other question's proof does little for it. Asked the other
     // way round, the losses among positions 1 to 12 plies into real games
     // took 15-43% fewer nodes (after 1.b4, 2.84 G nodes and 1133 s on one
-    // thread instead of 4.03 G and 1596 s) and the wins 14-88% more. Nothing
+    // thread instead of 4.03 G and 1596 s, before the runner rules counted
+    // the pawns that stand still) and the wins 14-88% more. Nothing
     // tells a win from a loss beforehand (the engine's scores are flat), and
     // the side to move needs only one move that wins, so the win goes
     // first: after White's first move, Black to move wins in twelve of the

@@ -47,9 +47,11 @@ bool losesToPromotion(const Position& pos);
 // they leave room and take only where they stand, which the conditions
 // count on.
 //  - the squares ahead of the pawn on its file are empty;
-//  - no enemy pawn can ever stand beside and ahead of it: it is not there
-//    now, and it cannot get there, stepping past the pawns that stand still
-//    and taking them where it meets them;
+//  - no enemy pawn can take it: none stands beside and ahead of it now
+//    (one just beside and ahead is passed at once, the runner's side
+//    being to move), and none can get there in time, stepping past the
+//    pawns that stand still and taking them where it meets them, while the
+//    runner goes a rank further up at each move;
 //  - no enemy pawn can reach its last rank within k - 1 moves that way (a
 //    double step counted as one);
 //  - the other side has moves to spare at each reply: each of its pawns
