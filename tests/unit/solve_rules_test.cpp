@@ -241,32 +241,24 @@ TEST(SolveRules, RunnerRulesHoldAmongManyPawns) {
     SolveTable table;
     ASSERT_TRUE(table.create(16, false));
     Random random{8484};
-    int wins = 0, notLost = 0, losses = 0, draws = 0;
+    // How often each bound other than the trivial one was given: LOSS,
+    // DRAW and WIN at [0], [1] and [2].
+    int lowers[3] = {}, uppers[3] = {};
     for (int i = 0; i < 10000; ++i) {
         auto pos = fromFen(randomFen(random, 6));
         if (gameResult(*pos) != GameResult::ONGOING || promotesNext(*pos)) continue;
-        const int lower = boundWithRunner(*pos), bound = boundAgainstRunner(*pos);
-        if (lower == LOSS && bound == WIN) continue;
+        const int lower = boundWithRunner(*pos), upper = boundAgainstRunner(*pos);
+        if (lower == LOSS && upper == WIN) continue;
         const int value = solvetest::solveValue(*pos, table, bare);
-        if (lower == WIN) {
-            ++wins;
-            ASSERT_EQ(value, WIN) << positionToFen(*pos);
-        } else if (lower == DRAW) {
-            ++notLost;
-            ASSERT_GE(value, DRAW) << positionToFen(*pos);
-        }
-        if (bound == LOSS) {
-            ++losses;
-            ASSERT_EQ(value, LOSS) << positionToFen(*pos);
-        } else if (bound == DRAW) {
-            ++draws;
-            ASSERT_LE(value, DRAW) << positionToFen(*pos);
-        }
+        ASSERT_GE(value, lower) << positionToFen(*pos);
+        ASSERT_LE(value, upper) << positionToFen(*pos);
+        ++lowers[lower + 1];
+        ++uppers[upper + 1];
     }
-    EXPECT_GT(wins, 500) << wins;
-    EXPECT_GT(notLost, 100) << notLost;
-    EXPECT_GT(losses, 500) << losses;
-    EXPECT_GT(draws, 100) << draws;
+    EXPECT_GT(lowers[2], 500) << "runners that win";
+    EXPECT_GT(lowers[1], 100) << "runners that draw at least";
+    EXPECT_GT(uppers[0], 500) << "runners of the other side that win";
+    EXPECT_GT(uppers[1], 100) << "runners of the other side that draw at least";
 }
 
 TEST(SolveRules, SeparatedPawnsAreCounted) {
