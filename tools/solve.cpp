@@ -450,11 +450,12 @@ public:
     // way round, the losses among positions 1 to 12 plies into real games
     // took 15-43% fewer nodes (after 1.b4, 2.84 G nodes and 1133 s on one
     // thread instead of 4.03 G and 1596 s, before the runner rules counted
-    // the pawns that stand still) and the wins 14-88% more. Nothing
-    // tells a win from a loss beforehand (the engine's scores are flat), and
-    // the side to move needs only one move that wins, so the win goes
-    // first: after White's first move, Black to move wins in twelve of the
-    // sixteen positions.
+    // the pawns that stand still) and the wins 14-88% more; with those
+    // rules, losses 3-33% less time (1.b4 543 s instead of 806 s) and wins
+    // 25-38% more. Nothing tells a win from a loss beforehand (the
+    // engine's scores are flat), and the side to move needs only one move
+    // that wins, so the win goes first: after White's first move, Black to
+    // move wins in twelve of the sixteen positions.
     bool solveRoot(int& value) {
         steps_[rootPly_] = stepsLeft(pos_);
         for (question_ = 0; question_ < 2; ++question_) {
