@@ -208,20 +208,14 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
                 reach = reachOf(enemy, side ^ 1, own);
                 reached = true;
             }
-            if ((reach & zone) == 0) {
-                best = k;
-                *square = sq;
-                return;
-            }
             // An enemy pawn that could get there must get there in time:
             // after t moves of each side the pawn has gone t ranks further
             // up, and the enemy pawn must then stand beside and ahead of it
             // still. Where it can stand after t moves, waiting allowed, is
             // checked against the zone without its t lowest ranks.
             Bitboard layer = near;
-            for (;;) {
+            while ((reach & zone) != 0) {
                 zone &= ~rankMask(relativeToRank(lowest++, side));
-                if (zone == 0) break;
                 layer |= oneMoveOn(layer, side ^ 1, own);
                 if ((layer & zone) != 0) return;
             }
