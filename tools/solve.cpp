@@ -239,6 +239,13 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
 // own that takes its way into another's room lands where a pawn of the
 // other side stood, beyond that room, and a pawn taken only ever makes
 // room. So while they add up to n, the side always has a move.
+// The count is careful: where it falls short, the runner's side most often
+// wins all the same (92 of 95 such positions sampled from a solve 6 plies
+// into a real game; and the other side's runner wins 71 of 97). Counted
+// exactly instead, by trying every way the side could block itself in, it
+// saved 16-20% of the nodes 5 to 8 plies into that game, but no time: the
+// nodes saved are the cheapest ones, a move or two before a runner's rule
+// settles them.
 bool hasMovesToSpare(const Position& pos, int side, int n, int runner) {
     if (n <= 0) return true;
     const Bitboard own = pos.pawns[side], enemy = pos.pawns[side ^ 1] ^ squareBit(runner);
@@ -446,10 +453,17 @@ public:
     // thread instead of 4.03 G and 1596 s, before the runner rules counted
     // the pawns that stand still) and the wins 14-88% more; with those
     // rules, losses 3-33% less time (1.b4 543 s instead of 806 s) and wins
-    // 25-38% more. Nothing tells a win from a loss beforehand (the
-    // engine's scores are flat), and the side to move needs only one move
-    // that wins, so the win goes first: after White's first move, Black to
-    // move wins in twelve of the sixteen positions.
+    // 25-38% more. On 31 positions 5 to 7 random plies from the start (1 M to
+    // 146 M nodes each; 17 won, 10 lost, 4 drawn), asked the other way round
+    // they took 9.5% more time in all: the losses 25% less, the draws 8% less,
+    // the wins 33% more. Asking first whether the engine's first root move wins
+    // (or its first three), then the rest the other way round, came out even.
+    // Nothing tells a win from a loss beforehand (the engine's scores are flat,
+    // 0 to 4 centipawns after searches of 13 to 15 plies from the first moves),
+    // and the side to move needs only one move that wins, so the win goes
+    // first: after White's first move, Black to move wins in twelve of the
+    // sixteen positions. Nor does one search of the whole window answer both at
+    // once for less: 2 to 38% more nodes 5 to 8 plies into a real game.
     bool solveRoot(int& value) {
         steps_[rootPly_] = stepsLeft(pos_);
         for (question_ = 0; question_ < 2; ++question_) {

@@ -192,7 +192,14 @@ struct SolveOptions {
     // plies on (4.1 and 2.1 times fewer nodes) and after 1.b4 b5 2.g4 (3.2
     // times), and later after 1.b4 b5 (1.35 times more) and 1.c4 c5 (over
     // 1.6 times more), and within 15% either way on five other positions:
-    // chance, not knowledge, so left out.
+    // chance, not knowledge, so left out. So were searches of 5 plies at
+    // both sides' turns within 6 plies of the root: after 1.a4 c5 2.f4 d6
+    // they took 5.2 times fewer nodes, and one and two plies further 1.7
+    // times fewer, but on 31 positions 5 to 7 random plies from the start
+    // only 2% fewer in all, each from 83% fewer to 48% more (4% less time
+    // on 20 of them, run alternately with these searches), and after 1.b4
+    // 1.81 G nodes and 853 s instead of 1.78 G and 897 s: a few percent in
+    // all, too little to trust where each position's time is luck.
     int engineOrderPlies = 12;
     int engineOrderDepth = 2;
     int engineOrderSteps = 60;
