@@ -604,7 +604,12 @@ private:
 
         // The table's move is tried before anything else: it proved a bound
         // here before, and most often it ends the node again at once, with
-        // no need of the replies' entries or of the engine's order.
+        // no need of the replies' entries or of the engine's order. Where
+        // the entry proved only a draw and a win is now sought (the second
+        // question after the first), the move may well only draw; tried in
+        // the replies' order instead, ten lost or drawn positions 5 to 7
+        // plies into random games took 1% fewer nodes in all, each within
+        // 6% either way.
         std::uint32_t first = 0;
         for (std::uint32_t t = 0; t < list.count && tableFrom != NO_SQUARE; ++t) {
             const ScoredMove m = list.moves[t];
@@ -677,6 +682,12 @@ private:
         // add to it: tried first, they took 2 to 5 times the nodes 4 to 10
         // plies into real games; worth one reply, they saved 28-31% on two
         // small positions and cost 6% on a large one, 1% more in all.
+        // Nor can the rules and the counts be spared at the nodes that must
+        // refute every reply, where the order does not shorten the proof:
+        // left out at every other ply (either parity), positions 5 and 6
+        // plies into a real game took 61-94% more nodes and 23-52% more
+        // time, as each reply then meets its own rules only after makeMove
+        // and the move generator.
         const bool replyOrder = options_.replyOrder && !engineOrder && steps >= options_.cutoffSteps;
         if (cutoffs || replyOrder) {
             for (std::uint32_t i = first; i < list.count; ++i) {

@@ -163,7 +163,11 @@ struct SolveOptions {
     // instead of 276 M, and 89 s and 91 s instead of 86 s; two plies on
     // (256 MiB), 40 took 28 M nodes instead of 44 M, and 14.6 s instead of
     // 13.7 s.
-    // Nine in ten of these lookups find no entry.
+    // Nine in ten of these lookups find no entry. Most of the cost is not
+    // the lookups but the rules and the count of replies asked of every
+    // reply: taken down to 40 or 30 steps one at a time (the lookups alone,
+    // the rules alone or the count alone), they took 6-22% fewer nodes five
+    // plies into that game and 5-19% more time.
     int cutoffSteps = 50;
     // With several threads, all work on the same question and a thread
     // puts off the moves whose positions another is searching, while the
@@ -200,6 +204,14 @@ struct SolveOptions {
     // on 20 of them, run alternately with these searches), and after 1.b4
     // 1.81 G nodes and 853 s instead of 1.78 G and 897 s: a few percent in
     // all, too little to trust where each position's time is luck.
+    // Without the engine's order, 1.a4 c5 2.f4 d6 took 77 M nodes and 36 s
+    // instead of 107 M and 49 s, but one ply further 57 M instead of 50 M,
+    // and after 1.b4, where every move of the root side must be refuted,
+    // 580 s for the first question (8 GiB table) against 512 s with it the
+    // same day (16 GiB), and more than 922 s in all, with 9 of the second
+    // question's 16 root moves done. Even where the order cannot shorten
+    // the proof, the engine's first tries, refuted first, seem to leave
+    // entries in the table that refute the others sooner.
     int engineOrderPlies = 12;
     int engineOrderDepth = 2;
     int engineOrderSteps = 60;

@@ -130,6 +130,13 @@ private:
     // that has just moved into the block (a step keeps them) balanced the
     // blocks but lost more time than it saved nodes. A table under two
     // blocks spreads its buckets at random.
+    // A lookup anywhere in 8 GiB waits 2 to 3 times as long as one within
+    // 1 GiB on this machine, yet a second, small table (64 to 512 MiB) for
+    // the positions with under 55 steps left, which are most lookups, gained
+    // little: five plies into a real game 8-12% less time, four plies in
+    // 5-10% more. Nor does a bigger table help the largest solves: after
+    // 1.b4, 16 GiB took 1.71 G nodes (48.5% full) and 887 s, against 1.78 G
+    // and 806-897 s with 8 GiB on other days.
     static constexpr std::uint64_t BLOCK = 256;
     void lock(std::uint64_t bucket) const;
     void unlock(std::uint64_t bucket) const;
