@@ -211,7 +211,9 @@ struct SolveOptions {
     // same day (16 GiB), and more than 922 s in all, with 9 of the second
     // question's 16 root moves done. Even where the order cannot shorten
     // the proof, the engine's first tries, refuted first, seem to leave
-    // entries in the table that refute the others sooner.
+    // entries in the table that refute the others sooner. Within 16 plies
+    // instead of 12, 1.b4 took 1.59 G nodes instead of 1.78 G, but 881 s
+    // (524 s and 357 s): the searches cost what the nodes saved.
     int engineOrderPlies = 12;
     int engineOrderDepth = 2;
     int engineOrderSteps = 60;
