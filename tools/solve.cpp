@@ -181,7 +181,6 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
     // Only a pawn with nothing in front of it on its file can be one; in a
     // crowded position there is none, and this costs two fills.
     const Bitboard free = freePawns(pos, side) & ~rankMask(LAST_BUT_ONE_RANK[side]);
-    int best = 0;
     // Where the enemy pawns can ever stand, made once for all the pawns
     // that need it. Each of those stands still while another runs, and the
     // runner itself changes nothing: an enemy pawn could take it only from
@@ -189,41 +188,51 @@ int unstoppableMoves(const Position& pos, int side, int* square) {
     // of it on its file for it to be in the way.
     Bitboard reach = 0;
     bool reached = false;
-    forEachSquare(free, [&](int sq) {
-        const int r = relativeRank(sq, side);
-        const int k = r == 1 ? 5 : 7 - r;
-        if (best != 0 && k >= best) return;
+    const auto sure = [&](int sq) {
         // The enemy pawns that could get there if they could take wherever
         // they liked; most often one stands there already. The rest must
         // take their way there, and the pawns they would take stand still.
         const Bitboard near = enemy & RUNNER_MASKS.danger[side][sq];
-        if (near != 0) {
-            Bitboard zone = ZONE_MASKS.zone[side][sq];
-            // With the pawn's side to move, one just beside and ahead of it
-            // is passed at once; one that comes there later finds it gone.
-            int lowest = r + 1;
-            if (side == pos.side) zone &= ~rankMask(relativeToRank(lowest++, side));
-            if ((enemy & zone) != 0) return;
-            if (!reached) {
-                reach = reachOf(enemy, side ^ 1, own);
-                reached = true;
-            }
-            // An enemy pawn that could get there must get there in time:
-            // after t moves of each side the pawn has gone t ranks further
-            // up, and the enemy pawn must then stand beside and ahead of it
-            // still. Where it can stand after t moves, waiting allowed, is
-            // checked against the zone without its t lowest ranks.
-            Bitboard layer = near;
-            while ((reach & zone) != 0) {
-                zone &= ~rankMask(relativeToRank(lowest++, side));
-                layer |= oneMoveOn(layer, side ^ 1, own);
-                if ((layer & zone) != 0) return;
+        if (near == 0) return true;
+        Bitboard zone = ZONE_MASKS.zone[side][sq];
+        // With the pawn's side to move, one just beside and ahead of it is
+        // passed at once; one that comes there later finds it gone.
+        int lowest = relativeRank(sq, side) + 1;
+        if (side == pos.side) zone &= ~rankMask(relativeToRank(lowest++, side));
+        if ((enemy & zone) != 0) return false;
+        if (!reached) {
+            reach = reachOf(enemy, side ^ 1, own);
+            reached = true;
+        }
+        // An enemy pawn that could get there must get there in time: after
+        // t moves of each side the pawn has gone t ranks further up, and the
+        // enemy pawn must then stand beside and ahead of it still. Where it
+        // can stand after t moves, waiting allowed, is checked against the
+        // zone without its t lowest ranks.
+        Bitboard layer = near;
+        while ((reach & zone) != 0) {
+            zone &= ~rankMask(relativeToRank(lowest++, side));
+            layer |= oneMoveOn(layer, side ^ 1, own);
+            if ((layer & zone) != 0) return false;
+        }
+        return true;
+    };
+    // The pawns closest to promotion are looked at first, the lowest square
+    // first among equals: the first that is sure to make it is the runner,
+    // and the others need no look. (From its start rank a pawn needs five
+    // moves, as from the rank above.)
+    for (int k = 2; k <= 5; ++k) {
+        Bitboard group = free & rankMask(relativeToRank(7 - k, side));
+        if (k == 5) group |= free & rankMask(relativeToRank(1, side));
+        for (; group != 0; group &= group - 1) {
+            const int sq = std::countr_zero(group);
+            if (sure(sq)) {
+                *square = sq;
+                return k;
             }
         }
-        best = k;
-        *square = sq;
-    });
-    return best;
+    }
+    return 0;
 }
 
 // Whether `side` is sure to have a move at each of its next `n` turns,
@@ -636,7 +645,12 @@ private:
 
         // Enhanced transposition cutoffs: a reply already proven good
         // enough ends the node before any search; a reply already proven
-        // to fail low needs no search, its bound is all it can give.
+        // to fail low needs no search, its bound is all it can give. The
+        // replies' entries are asked for here and read after the rules
+        // below, which work meanwhile: read at once, the first of them
+        // waited for memory with nothing else to do (after 1.b4 b5, with a
+        // 2 GiB table, a tenth of all the time went to these reads; read
+        // after the rules, 3-10% less time in all, with the same nodes).
         int knownUpper[MAX_MOVES];
         bool known[MAX_MOVES];
         bool noRules[MAX_MOVES];
@@ -654,19 +668,6 @@ private:
                 childKeys[i] = keyAfter(pos_, list.moves[i].move, options_.mirror);
                 childBuckets[i] = table_.bucketOf(childKeys[i]);
                 table_.prefetch(childBuckets[i]);
-            }
-            for (std::uint32_t i = first; i < list.count; ++i) {
-                SolveEntry child;
-                if (!table_.probe(childKeys[i], childBuckets[i], child)) continue;
-                if (-child.upper >= beta) {
-                    store(key, bucket, -child.upper, WIN, list.moves[i].move, 0);
-                    return -child.upper;
-                }
-                if (-child.lower <= alpha) {
-                    known[i] = true;
-                    knownUpper[i] = -child.lower;
-                    list.moves[i].score = -30000;
-                }
             }
         }
 
@@ -691,7 +692,6 @@ private:
         const bool replyOrder = options_.replyOrder && !engineOrder && steps >= options_.cutoffSteps;
         if (cutoffs || replyOrder) {
             for (std::uint32_t i = first; i < list.count; ++i) {
-                if (known[i]) continue;
                 const Move m = list.moves[i].move;
                 peek(m);
                 int lower = LOSS, upper = WIN;
@@ -709,6 +709,26 @@ private:
                     list.moves[i].score = -30000;
                 } else {
                     list.moves[i].score = static_cast<std::int16_t>(list.moves[i].score - REPLY_WEIGHT * replies);
+                }
+            }
+        }
+        // The replies' entries, read now that their loads have had the
+        // rules' time to arrive.
+        if (cutoffs) {
+            const SolveKey* childKeys = childKeys_[pos_.ply];
+            const std::uint64_t* childBuckets = childBuckets_[pos_.ply];
+            for (std::uint32_t i = first; i < list.count; ++i) {
+                if (known[i]) continue;
+                SolveEntry child;
+                if (!table_.probe(childKeys[i], childBuckets[i], child)) continue;
+                if (-child.upper >= beta) {
+                    store(key, bucket, -child.upper, WIN, list.moves[i].move, 0);
+                    return -child.upper;
+                }
+                if (-child.lower <= alpha) {
+                    known[i] = true;
+                    knownUpper[i] = -child.lower;
+                    list.moves[i].score = -30000;
                 }
             }
         }
