@@ -646,11 +646,16 @@ private:
         // Enhanced transposition cutoffs: a reply already proven good
         // enough ends the node before any search; a reply already proven
         // to fail low needs no search, its bound is all it can give. The
-        // replies' entries are asked for here and read after the rules
-        // below, which work meanwhile: read at once, the first of them
-        // waited for memory with nothing else to do (after 1.b4 b5, with a
-        // 2 GiB table, a tenth of all the time went to these reads; read
-        // after the rules, 3-10% less time in all, with the same nodes).
+        // entries of the replies that the rules below leave open are asked
+        // for as the rules go, and read after them, all at once, so that
+        // their memory loads overlap each other and the rules' work. Asked
+        // for before the rules and read at once, the first of them waited
+        // for memory with nothing else to do (after 1.b4 b5, with a 2 GiB
+        // table, a tenth of all the time went to these reads); read after
+        // the rules, 3-10% less time in all, with the same nodes, and asked
+        // for only where the rules leave the reply open, another 3-10%:
+        // fewer loads in flight make the processor wait less to start
+        // them.
         int knownUpper[MAX_MOVES];
         bool known[MAX_MOVES];
         bool noRules[MAX_MOVES];
@@ -659,17 +664,6 @@ private:
             knownUpper[i] = LOSS;
         }
         const bool cutoffs = options_.enhancedCutoffs && steps >= options_.cutoffSteps;
-        if (cutoffs) {
-            // All the replies' entries are asked for at once, so that their
-            // memory loads overlap.
-            SolveKey* childKeys = childKeys_[pos_.ply];
-            std::uint64_t* childBuckets = childBuckets_[pos_.ply];
-            for (std::uint32_t i = first; i < list.count; ++i) {
-                childKeys[i] = keyAfter(pos_, list.moves[i].move, options_.mirror);
-                childBuckets[i] = table_.bucketOf(childKeys[i]);
-                table_.prefetch(childBuckets[i]);
-            }
-        }
 
         // The replies looked at one by one: the exact rules end the node or
         // settle a reply as the table does (a move that lets a runner of
@@ -707,12 +701,17 @@ private:
                     known[i] = true;
                     knownUpper[i] = -lower;
                     list.moves[i].score = -30000;
-                } else {
-                    list.moves[i].score = static_cast<std::int16_t>(list.moves[i].score - REPLY_WEIGHT * replies);
+                    continue;
+                }
+                list.moves[i].score = static_cast<std::int16_t>(list.moves[i].score - REPLY_WEIGHT * replies);
+                if (cutoffs) {
+                    childKeys_[pos_.ply][i] = keyAfter(pos_, m, options_.mirror);
+                    childBuckets_[pos_.ply][i] = table_.bucketOf(childKeys_[pos_.ply][i]);
+                    table_.prefetch(childBuckets_[pos_.ply][i]);
                 }
             }
         }
-        // The replies' entries, read now that their loads have had the
+        // The open replies' entries, read now that their loads have had the
         // rules' time to arrive.
         if (cutoffs) {
             const SolveKey* childKeys = childKeys_[pos_.ply];
