@@ -452,7 +452,7 @@ public:
 
     // The value of the root: a null window above the draw ("is it a
     // win?"), then, unless that settled it, one below ("is it at least a
-    // draw?"). All threads ask the same question at once and share out its
+    // draw?"), or the other way round with `drawFirst`. All threads ask the same question at once and share out its
     // nodes; the first to answer it moves them all on to the next. False
     // when stopped.
     // A win is proven by the first question alone and a loss by the second
@@ -467,15 +467,22 @@ public:
     // they took 9.5% more time in all: the losses 25% less, the draws 8% less,
     // the wins 33% more. Asking first whether the engine's first root move wins
     // (or its first three), then the rest the other way round, came out even.
+    // Nor did solving the root's first move before the root, and asking the
+    // draw first wherever that move lost: on 23 of those positions, the
+    // losses 16% less time, the draws 11% less, the wins 36% more (one 65%
+    // more) and all 15% more, with 1.b4 in 485 s instead of 697 s.
     // Nothing tells a win from a loss beforehand (the engine's scores are flat,
     // 0 to 4 centipawns after searches of 13 to 15 plies from the first moves),
     // and the side to move needs only one move that wins, so the win goes
     // first: after White's first move, Black to move wins in twelve of the
-    // sixteen positions. Nor does one search of the whole window answer both at
-    // once for less: 2 to 38% more nodes 5 to 8 plies into a real game.
+    // sixteen positions. A user who expects a loss or a draw, as in checking
+    // a claim, says so (`drawFirst`), and the draw goes first. Nor does one
+    // search of the whole window answer both at once for less: 2 to 38% more
+    // nodes 5 to 8 plies into a real game.
     bool solveRoot(int& value) {
         steps_[rootPly_] = stepsLeft(pos_);
-        for (question_ = 0; question_ < 2; ++question_) {
+        for (int q = 0; q < 2; ++q) {
+            question_ = options_.drawFirst ? 1 - q : q;
             if (shared_.bounds.answered(question_)) continue;
             const bool askWin = question_ == 0;
             phase_.store(askWin ? 0 : 1, std::memory_order_relaxed);
@@ -487,7 +494,7 @@ public:
                 // table holds now.
                 restart_ = aborted_ = false;
                 engineOn_ = true;
-                --question_;
+                --q;
                 continue;
             }
             if (aborted_) {

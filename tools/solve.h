@@ -174,6 +174,9 @@ struct SolveOptions {
     // pawns have at least this many steps left; deeper, marking them costs
     // more than the work it shares out.
     int shareSteps = 40;
+    // The root is asked first whether it at least draws, then whether it
+    // wins: faster where the side to move does not win (see the solver).
+    bool drawFirst = false;
     // Within this many plies of the root, and while the pawns have at least
     // `engineOrderSteps` steps left, the moves of the side to move at the
     // root are tried in the order of the engine's scores from a search of

@@ -61,7 +61,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: quillfen-tool solve [--all] [--hash MIB] [--threads N] [--load FILE]\n"
                  "                           [--save FILE] [--time SECONDS] [--quiet] [--without RULE]\n"
-                 "                           FEN [MOVE ...]\n"
+                 "                           [--expect win|draw|loss] FEN [MOVE ...]\n"
                  "RULE is runner, against-runner, separated, promotion, mirror, etc or reply-order\n");
     return 2;
 }
@@ -134,6 +134,13 @@ int runSolveCommand(int argc, char** argv) {
             loadPath = argv[++i];
         } else if (option == "--save" && hasValue) {
             savePath = argv[++i];
+        } else if (option == "--expect" && hasValue) {
+            // What the user expects of the side to move: a loss or a draw
+            // is proven faster by asking first whether it at least draws.
+            // Only the order of the work depends on it, never the value.
+            const std::string expected = argv[++i];
+            if (expected == "loss" || expected == "draw") options.drawFirst = true;
+            else if (expected != "win") return fail("bad value \"" + expected + "\": expected win, draw or loss");
         } else if (option == "--without" && hasValue) {
             const std::string rule = argv[++i];
             if (rule == "runner") options.runner = false;
@@ -227,11 +234,17 @@ int runSolveCommand(int argc, char** argv) {
     std::uint64_t nodes = result.nodes;
     double seconds = result.seconds;
     if (all && gameResult(pos) == GameResult::ONGOING) {
+        // What is expected is the root's: after its moves the other side
+        // is to move, and wins where the root loses, so the moves are
+        // asked in the usual order.
+        SolveOptions moveOptions = options;
+        moveOptions.drawFirst = false;
+        Solver moveSolver(table, moveOptions);
         generateMoves(pos);
         const MoveList list = pos.moveLists[pos.ply];
         for (std::uint32_t m = 0; m < list.count; ++m) {
             makeMove(pos, list.moves[m]);
-            const SolveResult child = solver.solve(pos, report, 2.0, stop);
+            const SolveResult child = moveSolver.solve(pos, report, 2.0, stop);
             unmakeMove(pos);
             nodes += child.nodes;
             seconds += child.seconds;

@@ -63,6 +63,10 @@ TEST(SolveCommand, FirstLineIsTheValueAlone) {
         // Moves played from the FEN, an en-passant capture among them.
         {{"8/8/8/8/1p6/8/P7/8 w - - 0 1", "a2a4", "b4a3"}, "loss", "best null"},
         {{"8/8/8/8/1p6/8/P1P5/8 w - - 0 1", "a2a4", "b4a3"}, "loss", nullptr},
+        // The expected value orders the work, never the answer.
+        {{"--expect", "loss", "8/6p1/8/1P6/8/8/8/8 w - - 0 1"}, "win", "best b5b6"},
+        {{"--expect", "win", "8/6p1/8/1P6/8/8/8/8 b - - 0 1"}, "loss", nullptr},
+        {{"--expect", "draw", "8/1p1p4/PP1P4/8/8/8/8/8 w - - 0 1"}, "draw", nullptr},
         {{"--threads", "2", "--hash", "8", START, "a2a4", "c7c5", "f2f4", "d7d6", "g2g4", "d6d5", "e2e3",
           "h7h6", "h2h4", "g7g6", "d2d3", "h6h5", "g4g5", "b7b6", "c2c4", "e7e6"},
          "draw", nullptr},
@@ -216,6 +220,8 @@ TEST(SolveCommand, BadArgumentsExitTwoWithAMessage) {
         {"--time", "0", START},
         {"--time", "1e3", START},
         {"--without", "everything", START},
+        {"--expect", "maybe", START},
+        {"--expect"},
         {"--frobnicate", START},
         {"--load", "/nonexistent/table", START},
     };

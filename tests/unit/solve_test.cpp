@@ -42,13 +42,14 @@ std::vector<Variant> variants() {
     all.engineOrderSteps = 0;
     all.engineOrderAfter = 0;
     SolveOptions noRunner = all, noAgainstRunner = all, noSeparated = all, noPromotion = all,
-                 noMirror = all, noCutoffs = all, bare = all;
+                 noMirror = all, noCutoffs = all, drawFirst = all, bare = all;
     noRunner.runner = false;
     noAgainstRunner.againstRunner = false;
     noSeparated.separated = false;
     noPromotion.againstPromotion = false;
     noMirror.mirror = false;
     noCutoffs.enhancedCutoffs = false;
+    drawFirst.drawFirst = true;
     bare.runner = bare.againstRunner = bare.separated = bare.againstPromotion = bare.mirror =
         bare.enhancedCutoffs = bare.replyOrder = false;
     SolveOptions twoThreads = all;
@@ -59,7 +60,7 @@ std::vector<Variant> variants() {
     return {{"as shipped", shipped}, {"everything", all},        {"without runner", noRunner},
             {"without the other side's runner", noAgainstRunner}, {"without separated pawns", noSeparated},
             {"without promotion rule", noPromotion}, {"without mirror", noMirror},
-            {"without cutoffs", noCutoffs}, {"bare", bare},
+            {"without cutoffs", noCutoffs}, {"the draw asked first", drawFirst}, {"bare", bare},
             {"two threads", twoThreads, 4}, {"eight threads", eightThreads, 4}};
 }
 
