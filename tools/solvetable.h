@@ -136,7 +136,10 @@ private:
     // little: five plies into a real game 8-12% less time, four plies in
     // 5-10% more. Nor does a bigger table help the largest solves: after
     // 1.b4, 16 GiB took 1.71 G nodes (48.5% full) and 887 s, against 1.78 G
-    // and 806-897 s with 8 GiB on other days.
+    // and 806-897 s with 8 GiB on other days. Pages of 1 GiB (hugetlbfs,
+    // reserved by hand) made a chain of random reads in 8 GiB no faster:
+    // 371-399 ns a read against 404 ns on 2 MiB pages, so the table does not
+    // ask for them.
     static constexpr std::uint64_t BLOCK = 256;
     void lock(std::uint64_t bucket) const;
     void unlock(std::uint64_t bucket) const;
