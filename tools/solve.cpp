@@ -452,9 +452,9 @@ public:
 
     // The value of the root: a null window above the draw ("is it a
     // win?"), then, unless that settled it, one below ("is it at least a
-    // draw?"), or the other way round with `drawFirst`. All threads ask the same question at once and share out its
-    // nodes; the first to answer it moves them all on to the next. False
-    // when stopped.
+    // draw?"), or the other way round with `drawFirst`. All threads ask the
+    // same question at once and share out its nodes; the first to answer it
+    // moves them all on to the next. False when stopped.
     // A win is proven by the first question alone and a loss by the second
     // alone; the other question's proof does little for it. Asked the other
     // way round, the losses among positions 1 to 12 plies into real games
@@ -582,6 +582,10 @@ private:
         // first all the same, so that its memory load runs while the rules
         // and the move generator work: positions 4 to 6 plies into real
         // games solved 4-10% faster, with the same nodes.
+        // Asked for still earlier, by the parent while it searched the
+        // sibling before, it gained nothing; nor did leaving the table out
+        // where few steps are left: below 28 there are hardly any nodes,
+        // and below 36 or 40, 17% or 44% more nodes took 4-25% more time.
         const SolveKey key = keyOf();
         const std::uint64_t bucket = table_.bucketOf(key);
         table_.prefetch(bucket);
@@ -659,7 +663,8 @@ private:
         // for before the rules and read at once, the first of them waited
         // for memory with nothing else to do (after 1.b4 b5, with a 2 GiB
         // table, a tenth of all the time went to these reads); read after
-        // the rules, 3-10% less time in all, with the same nodes, and asked
+        // the rules, 3-10% less time in all, with about the same nodes (a
+        // table's cutoff and a rule's now meet in another order), and asked
         // for only where the rules leave the reply open, another 3-10%:
         // fewer loads in flight make the processor wait less to start
         // them.
@@ -712,6 +717,10 @@ private:
                 }
                 list.moves[i].score = static_cast<std::int16_t>(list.moves[i].score - REPLY_WEIGHT * replies);
                 if (cutoffs) {
+                    // Made more cheaply, with the board's mirror image and the
+                    // replies' shared block worked out once for the node, the
+                    // keys saved no time: this waits on its loads, not on its
+                    // arithmetic.
                     childKeys_[pos_.ply][i] = keyAfter(pos_, m, options_.mirror);
                     childBuckets_[pos_.ply][i] = table_.bucketOf(childKeys_[pos_.ply][i]);
                     table_.prefetch(childBuckets_[pos_.ply][i]);
