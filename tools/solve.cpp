@@ -433,7 +433,7 @@ public:
     Worker(const Position& root, SolveTable& table, const SolveOptions& options, Shared& shared,
            int id)
         : pos_(root), table_(table), options_(options), shared_(shared), id_(id),
-          rootPly_(root.ply) {
+          rootPly_(root.ply), phase_(options.drawFirst ? 1 : 0) {
         if (options_.engineOrderPlies > 0) {
             engine_ = std::make_unique<SearchContext>();
             initSearchContext(*engine_);

@@ -313,6 +313,31 @@ TEST(Solve, RootBoundsOnlyNarrow) {
 // first and however the table's entries interleave. Positions of real games
 // are big enough for the threads to meet in the same subtrees and for a
 // solve to outgrow the start.
+// The order of the root's questions, seen in the progress reports of a lost
+// root (1.b4 b5 2.g4 g5 3.a3 d6, about a second's solve): asked in the
+// usual order it first tests for a win; with the draw first, never, as the
+// answer "no" to the draw settles the loss.
+TEST(Solve, DrawFirstAsksTheDrawFirst) {
+    auto pos = fromFen("8/p1p1pp1p/3p4/1p4p1/1P4P1/P7/2PPPP1P/8 w - - 0 4");
+    ASSERT_TRUE(pos);
+    for (bool drawFirst : {false, true}) {
+        SolveOptions options;
+        options.drawFirst = drawFirst;
+        SolveTable table;
+        ASSERT_TRUE(table.create(64, false));
+        Solver solver(table, options);
+        bool testedForWin = false;
+        int reports = 0;
+        const SolveResult r = solver.solve(*pos, [&](const SolveProgress& p) {
+            ++reports;
+            testedForWin |= std::string(p.phase) == "testing for a win";
+        }, 0.0005);
+        EXPECT_EQ(r.value, LOSS);
+        ASSERT_GT(reports, 10) << "draw first " << drawFirst;
+        EXPECT_EQ(testedForWin, !drawFirst) << "draw first " << drawFirst;
+    }
+}
+
 TEST(Solve, ThreadsAndRestartsDoNotChangeTheValue) {
     const std::string start = "8/pppppppp/8/8/8/8/PPPPPPPP/8 w - - 0 1";
     const std::vector<std::pair<std::string, int>> positions = {
