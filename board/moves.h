@@ -64,6 +64,25 @@ constexpr Bitboard squareBit(int sq) { return Bitboard{1} << sq; }
 constexpr int fileOf(int sq) { return sq & 7; }
 constexpr int rankOf(int sq) { return sq >> 3; }
 
+// The rank of `sq` counted from `side`'s first rank: its start rank is 1,
+// its last rank 7; and the board's rank that is `side`'s relative rank `r`.
+constexpr int relativeRank(int sq, int side) { return side == WHITE ? rankOf(sq) : 7 - rankOf(sq); }
+constexpr int relativeToRank(int r, int side) { return side == WHITE ? r : 7 - r; }
+
+// Every square above a square of `b` on its file, and every square below.
+constexpr Bitboard squaresAbove(Bitboard b) {
+    b |= b << 8;
+    b |= b << 16;
+    b |= b << 32;
+    return b << 8;
+}
+constexpr Bitboard squaresBelow(Bitboard b) {
+    b |= b >> 8;
+    b |= b >> 16;
+    b |= b >> 32;
+    return b >> 8;
+}
+
 // Bit counting and scanning over 16-bit chunks.
 extern std::uint8_t POPCOUNT16[65536];
 extern std::uint8_t LOWEST_BIT16[65536];

@@ -1,6 +1,6 @@
-# Refuses includes that point up the layers: board <- search <- protocol <-
-# app and tools. Each library folder may include its own headers and those
-# of the folders below it, never one above.
+# Refuses includes that point up the layers: board <- search <- solve <-
+# protocol <- app and tools. Each library folder may include its own headers
+# and those of the folders below it, never one above.
 #
 #   cmake -DROOT=<source dir> -DLAYER=<folder> -DFORBIDDEN=<folder,folder...>
 #         [-DSTAMP=<file>] -P check-layers.cmake
@@ -52,7 +52,7 @@ endforeach()
 if(violations GREATER 0)
   message(FATAL_ERROR
     "${violations} include(s) in ${LAYER}/ point up the layers "
-    "(board <- search <- protocol <- app, tools). Move the code to the layer "
+    "(board <- search <- solve <- protocol <- app, tools). Move the code to the layer "
     "that owns it or pass what it needs down from above.")
 endif()
 if(DEFINED STAMP)

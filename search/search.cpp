@@ -22,6 +22,24 @@ SearchLimits depthOnly(std::int32_t depth, const Clock& clock) {
     return SearchLimits{true, depth, false, &clock, 0, 0};
 }
 
+bool initFixedDepthSearch(SearchContext& ctx, std::int32_t depth, std::uint32_t tableEntries) {
+    // Never running, so never read: the limits name a clock all the same.
+    static const Clock stopped{false, 0, 0};
+    initSearchContext(ctx);
+    ctx.print = nullptr;
+    ctx.limits = depthOnly(depth, stopped);
+    ctx.tt = createTT(tableEntries);
+    return ctx.tt != nullptr;
+}
+
+int fixedDepthScore(SearchContext& ctx, Position& pos) {
+    ctx.abort = false;
+    ctx.rootPly = pos.ply;
+    for (auto& slots : ctx.killers) slots[0].move = slots[1].move = NO_MOVE;
+    PvLine line;
+    return search(ctx, pos, ctx.limits.maxDepth, -MATE, MATE, line);
+}
+
 void printToStdout(const char* line) {
     std::fputs(line, stdout);
     std::fputc('\n', stdout);

@@ -33,6 +33,15 @@ inline bool terminalScore(const Position& pos, int distance, int& score) {
 }
 
 int search(SearchContext& ctx, Position& pos, int depth, int alpha, int beta, PvLine& pv);
+
+// Quiet searches to a fixed depth, for callers that want the engine's
+// judgement of positions rather than its move: no clock, no output, and a
+// table of `tableEntries` entries of their own. False when the table cannot
+// be made; releaseTT(ctx.tt) frees it.
+bool initFixedDepthSearch(SearchContext& ctx, std::int32_t depth, std::uint32_t tableEntries);
+// The score of `pos` for its side to move from such a search, its killers
+// starting afresh.
+int fixedDepthScore(SearchContext& ctx, Position& pos);
 int quiesce(SearchContext& ctx, Position& pos, int alpha, int beta);
 
 // Moves the best-scored of entries i..count-1 to i (the earliest of equals)

@@ -1,5 +1,5 @@
-// The developer tool: move-path counts (perft, divide) and the search
-// benchmark (bench).
+// The developer tool: move-path counts (perft, divide), the search
+// benchmark (bench) and the exact solver (solve).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,22 +9,20 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "tools/bench.h"
-#ifdef QUILLFEN_SOLVE
 #include "tools/solvecommand.h"
-#endif
 
 namespace {
 
+const char USAGE[] =
+    "usage: quillfen-tool perft FEN DEPTH\n"
+    "       quillfen-tool divide FEN DEPTH\n"
+    "       quillfen-tool bench [DEPTH]\n"
+    "       quillfen-tool solve [OPTION ...] FEN [MOVE ...]   (quillfen-tool solve --help)\n"
+    "       quillfen-tool --help\n"
+    "FEN holds pawns only, for example \"8/pppppppp/8/8/8/8/PPPPPPPP/8 w - - 0 1\"\n";
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: quillfen-tool perft FEN DEPTH\n"
-                 "       quillfen-tool divide FEN DEPTH\n"
-                 "       quillfen-tool bench [DEPTH]\n"
-#ifdef QUILLFEN_SOLVE
-                 "       quillfen-tool solve [--all] [--hash MIB] [--threads N] [--time SECONDS]\n"
-                 "                           [--load FILE] [--save FILE] FEN [MOVE ...]\n"
-#endif
-                 "FEN holds pawns only, for example \"8/pppppppp/8/8/8/8/PPPPPPPP/8 w - - 0 1\"\n");
+    std::fputs(USAGE, stderr);
     return 2;
 }
 
@@ -88,14 +86,16 @@ int runPerft(const char* fen, const char* depthText, bool divide) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
+    if (command == "--help" && argc == 2) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if ((command == "perft" || command == "divide") && argc == 4)
         return runPerft(argv[2], argv[3], command == "divide");
-#ifdef QUILLFEN_SOLVE
     if (command == "solve") {
         initBitTables();
         return runSolveCommand(argc - 2, argv + 2);
     }
-#endif
     if (command == "bench" && argc <= 3) {
         int depth = BENCH_DEPTH;
         if (argc == 3) {

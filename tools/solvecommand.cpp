@@ -2,32 +2,29 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "board/fen.h"
 #include "board/gameresult.h"
 #include "board/movegen.h"
 #include "board/moveinput.h"
-#include "tools/solve.h"
-#include "tools/solvetable.h"
+#include "solve/distance.h"
+#include "solve/root.h"
+#include "solve/rules.h"
+#include "solve/table.h"
 
 namespace {
 
 // The table is made in full before the solve starts, and a small one
-// serves most solves best: a position from a game, 12 plies in or more, is
-// solved within a few hundred thousand nodes, and with 1 GiB the making of
-// the table alone took 0.1 to 3 s of a run whose solve took 0.02 s (the
-// kernel clears every page, and here sometimes has to gather them first).
-// A table that the processor's caches hold in good part is faster too: 5 to
-// 8 plies into a real game, solves of 4 M to 116 M nodes took 6-12% less
-// time with 256 MiB than with 1 GiB, for up to 7% more nodes. Long solves
-// are given what the machine can spare with --hash.
+// serves most solves best: a position a dozen plies into a game is solved
+// within a few hundred thousand nodes, and a table the processor's caches
+// hold in good part is faster. Long solves are given what the machine can
+// spare with --hash.
 constexpr int DEFAULT_HASH_MIB = 256;
 constexpr int MAX_HASH_MIB = 1 << 20;
 // From this size on, the making of the table is announced on standard error.
@@ -37,8 +34,7 @@ constexpr int MAX_SECONDS = 1 << 30;
 // The distance is looked for within twice the solve's nodes, at least
 // DISTANCE_MIN_NODES and at most DISTANCE_NODES (a few seconds): the user
 // waits for it after the value, and far from the end of the game it is
-// seldom found, so it may not take much longer than the solve itself.
-// Beyond it the line says "distance unknown".
+// seldom found. Beyond it the line says "distance unknown".
 constexpr std::uint64_t DISTANCE_NODES = 50'000'000;
 constexpr std::uint64_t DISTANCE_MIN_NODES = 1'000'000;
 
@@ -57,12 +53,30 @@ int fail(const std::string& message) {
     return 2;
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: quillfen-tool solve [--all] [--hash MIB] [--threads N] [--load FILE]\n"
-                 "                           [--save FILE] [--time SECONDS] [--quiet] [--without RULE]\n"
-                 "                           [--expect win|draw|loss] FEN [MOVE ...]\n"
-                 "RULE is runner, against-runner, separated, promotion, mirror, etc or reply-order\n");
+const char USAGE[] =
+    "usage: quillfen-tool solve [OPTION ...] FEN [MOVE ...]\n"
+    "Proves whether the position after the moves is won, drawn or lost for the\n"
+    "side to move under perfect play, and prints the value, a move that keeps it\n"
+    "and the distance to the end in plies where it is found.\n"
+    "  --all               the value of every legal move too\n"
+    "  --hash MIB          the table's size in MiB (default 256)\n"
+    "  --threads N         solve on N threads (default 1)\n"
+    "  --time SECONDS      stop after so many seconds; the value is then \"unknown\"\n"
+    "  --load FILE         start from a table saved by --save, of the same --hash\n"
+    "  --save FILE         save the table at the end, also when stopped\n"
+    "  --expect VALUE      the value expected (win, draw or loss): orders the work,\n"
+    "                      never the answer\n"
+    "  --quiet             no progress lines on standard error\n"
+    "  --without RULE      solve without a rule or trick, to measure or check it:\n"
+    "                      runner, against-runner, separated, promotion, mirror,\n"
+    "                      etc or reply-order\n"
+    "  --help              this text\n"
+    "Exit status: 0 when the value is proven, 1 when --time or an interrupt\n"
+    "stopped the solve first, 2 for bad arguments, a bad table file or too\n"
+    "little memory.\n";
+
+int usageError() {
+    std::fputs(USAGE, stderr);
     return 2;
 }
 
@@ -91,6 +105,22 @@ bool playMove(Position& pos, const char* text) {
     return true;
 }
 
+// Whether `path` can be written, found out before the solve rather than
+// after it: a file that is there is opened for appending and left as it
+// was; one that is not is made and removed again.
+bool canWrite(const std::string& path, std::string& error) {
+    std::FILE* existing = std::fopen(path.c_str(), "rb");
+    if (existing != nullptr) std::fclose(existing);
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (f == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fclose(f);
+    if (existing == nullptr) std::remove(path.c_str());
+    return true;
+}
+
 void printTable(const SolveTable& table) {
     const double percent =
         table.capacity() ? 100.0 * static_cast<double>(table.used()) / static_cast<double>(table.capacity()) : 0;
@@ -111,7 +141,10 @@ int runSolveCommand(int argc, char** argv) {
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (option == "--all") {
+        if (option == "--help") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (option == "--all") {
             all = true;
         } else if (option == "--quiet") {
             quiet = true;
@@ -137,10 +170,10 @@ int runSolveCommand(int argc, char** argv) {
         } else if (option == "--expect" && hasValue) {
             // What the user expects of the side to move: a loss or a draw
             // is proven faster by asking first whether it at least draws.
-            // Only the order of the work depends on it, never the value.
-            const std::string expected = argv[++i];
-            if (expected == "loss" || expected == "draw") options.drawFirst = true;
-            else if (expected != "win") return fail("bad value \"" + expected + "\": expected win, draw or loss");
+            int expected = DRAW;
+            if (!parseValue(argv[++i], expected))
+                return fail("bad value \"" + std::string(argv[i]) + "\": expected win, draw or loss");
+            options.drawFirst = expected != WIN;
         } else if (option == "--without" && hasValue) {
             const std::string rule = argv[++i];
             if (rule == "runner") options.runner = false;
@@ -152,30 +185,38 @@ int runSolveCommand(int argc, char** argv) {
             else if (rule == "reply-order") options.replyOrder = false;
             else return fail("unknown rule \"" + rule + "\": expected runner, against-runner, separated, promotion, mirror, etc or reply-order");
         } else {
-            std::fprintf(stderr, "quillfen-tool solve: bad option \"%s\"\n", option.c_str());
-            return usage();
+            std::fprintf(stderr, "quillfen-tool solve: %s \"%s\"\n",
+                         hasValue || option == "--all" ? "unknown option" : "missing value after", option.c_str());
+            return usageError();
         }
     }
-    if (i >= argc) return usage();
+    if (i >= argc) return usageError();
 
     static Position pos;
     initPosition(pos);
     std::string error;
     if (!setPositionFromFen(pos, argv[i], error))
         return fail("bad FEN \"" + std::string(argv[i]) + "\": " + error);
+    const char* why = nullptr;
+    if (!canArise(pos, why)) return fail("the position of \"" + std::string(argv[i]) + "\" cannot arise: " + why);
     for (++i; i < argc; ++i)
         if (!playMove(pos, argv[i])) return fail("illegal move \"" + std::string(argv[i]) + "\"");
+    if (!savePath.empty() && !canWrite(savePath, error)) return fail(error);
+    if (options.threads > 1 && !solveThreadsAvailable()) {
+        if (!quiet) std::fprintf(stderr, "solve: this build solves on one thread only\n");
+        options.threads = 1;
+    }
 
-    // A big table takes a while to make, about 3 s a GiB on the project's
-    // machine the first time its memory is touched, and the progress lines
-    // start only with the solve: the user is told what the wait is.
+    // A big table takes a while to make, and the progress lines start only
+    // with the solve: the user is told what the wait is.
     if (!quiet && hashMiB >= BIG_TABLE_MIB) {
         std::fprintf(stderr, "solve: making a table of %d MiB\n", hashMiB);
         if (!loadPath.empty()) std::fprintf(stderr, "solve: then loading %s\n", loadPath.c_str());
     }
     SolveTable table;
-    if (!table.create(static_cast<std::size_t>(hashMiB), options.threads > 1))
-        return fail("cannot allocate a table of " + std::to_string(hashMiB) + " MiB");
+    if (!table.create(static_cast<std::size_t>(hashMiB),
+                      options.threads > 1 ? TableSharing::THREADS : TableSharing::ONE_THREAD, error))
+        return fail(error);
     if (!loadPath.empty() && !table.load(loadPath, error)) return fail(error);
 
     // From here on an interrupt or the time limit ends the solve with its
@@ -183,10 +224,14 @@ int runSolveCommand(int argc, char** argv) {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     const auto start = std::chrono::steady_clock::now();
-    auto stop = [&] {
-        if (interrupted.load()) return true;
-        if (limitSeconds == 0) return false;
-        return std::chrono::steady_clock::now() - start >= std::chrono::seconds(limitSeconds);
+    auto budget = [&] {
+        SolveBudget b;
+        b.cancel = &interrupted;
+        if (limitSeconds > 0) {
+            const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            b.seconds = limitSeconds > spent ? limitSeconds - spent : 1e-9;
+        }
+        return b;
     };
 
     Solver solver(table, options);
@@ -210,7 +255,7 @@ int runSolveCommand(int argc, char** argv) {
         if (!savePath.empty() && !table.save(savePath, error)) return fail(error);
         return complete ? 0 : STOPPED;
     };
-    const SolveResult result = solver.solve(pos, report, 2.0, stop);
+    const SolveResult result = solver.solve(pos, budget(), report);
     if (!result.complete) {
         std::printf("unknown\n");
         std::printf("proven %s..%s\n", valueName(result.lower), valueName(result.upper));
@@ -221,15 +266,18 @@ int runSolveCommand(int argc, char** argv) {
     // Where it is known, the best move is one that keeps it.
     std::printf("%s\n", valueName(result.value));
     std::fflush(stdout);
-    Move fastest = NO_MOVE;
-    const int plies =
-        gameResult(pos) == GameResult::DRAW
-            ? 0
-            : solver.distance(pos, result.value,
-                              std::clamp(2 * result.nodes, DISTANCE_MIN_NODES, DISTANCE_NODES), &fastest);
-    std::printf("best %s\n", moveText(isNoMove(fastest) ? result.best : fastest).c_str());
-    if (plies < 0) std::printf("distance unknown\n");
-    else std::printf("distance %d %s\n", plies, plies == 1 ? "ply" : "plies");
+    Distance distance;
+    if (gameResult(pos) == GameResult::DRAW) {
+        distance.plies = 0;
+    } else {
+        SolveBudget b = budget();
+        b.nodes = std::clamp(2 * result.nodes, DISTANCE_MIN_NODES, DISTANCE_NODES);
+        distance = findDistance(table, pos, result.value, options.mirror ? Mirroring::SHARED : Mirroring::SEPARATE, b);
+    }
+    const Move best = isNoMove(distance.move) ? result.best : distance.move;
+    std::printf("best %s\n", isNoMove(best) && gameResult(pos) == GameResult::ONGOING ? "unknown" : moveText(best).c_str());
+    if (distance.plies < 0) std::printf("distance unknown\n");
+    else std::printf("distance %d %s\n", distance.plies, distance.plies == 1 ? "ply" : "plies");
     std::fflush(stdout);
     std::uint64_t nodes = result.nodes;
     double seconds = result.seconds;
@@ -244,7 +292,7 @@ int runSolveCommand(int argc, char** argv) {
         const MoveList list = pos.moveLists[pos.ply];
         for (std::uint32_t m = 0; m < list.count; ++m) {
             makeMove(pos, list.moves[m]);
-            const SolveResult child = moveSolver.solve(pos, report, 2.0, stop);
+            const SolveResult child = moveSolver.solve(pos, budget(), report);
             unmakeMove(pos);
             nodes += child.nodes;
             seconds += child.seconds;

@@ -134,21 +134,74 @@ TEST(SolveCommand, SavedTableAnswersTheNextRun) {
     std::remove(path.c_str());
 }
 
-// A table saved by the solver's earlier layout, which placed positions
-// elsewhere, is refused rather than loaded to no use.
-TEST(SolveCommand, TableOfTheEarlierLayoutIsRefused) {
-    const std::string path = testing::TempDir() + "solve_old_table_" + std::to_string(::getpid());
-    const std::string fen = "8/6p1/8/1P6/8/8/8/8 w - - 0 1";
+// A saved table that is not exactly what a save of this size wrote is
+// refused before any work, with exit status 2 and a message naming what is
+// wrong: a damaged entry must never give a wrong value.
+TEST(SolveCommand, DamagedOrForeignTablesAreRefused) {
+    const std::string path = testing::TempDir() + "solve_damaged_" + std::to_string(::getpid());
+    const std::string fen = "8/1p1p4/PP1P4/8/8/8/8/8 w - - 0 1";  // a draw
     std::string out, err;
-    ASSERT_EQ(runSolve({"--hash", "4", "--save", path, fen}, out, err), 0) << err;
+    ASSERT_EQ(runSolve({"--hash", "1", "--save", path, fen}, out, err), 0) << err;
+    std::string saved;
     {
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        ASSERT_TRUE(file);
-        file.seekp(6);
-        file.put('1');  // "QFSOLV1\n", the earlier layout's mark
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        saved = text.str();
     }
-    EXPECT_EQ(runSolve({"--hash", "4", "--load", path, fen}, out, err), 2);
-    EXPECT_NE(err.find("is not a solver table"), std::string::npos) << err;
+    // Magic, then format, bucket size, bucket count, entries used and
+    // checksum, eight bytes each.
+    ASSERT_EQ(saved.size(), 8u + 40u + (1u << 20));
+    auto withBytes = [&](std::size_t at, const std::string& bytes) {
+        std::string s = saved;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    auto flipped = [&](std::size_t at) {
+        std::string s = saved;
+        s[at] = static_cast<char>(s[at] ^ 0x10);
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {"empty", "", "is not a solver table"},
+        {"another file", "#!/bin/sh\necho hello\n", "is not a solver table"},
+        {"an earlier format", withBytes(0, "QFSOLV2\n"), "format 2"},
+        {"a later format", withBytes(8, std::string("\x04\0\0\0\0\0\0\0", 8)), "format 4"},
+        {"header cut short", saved.substr(0, 20), "ends early"},
+        {"table cut short", saved.substr(0, saved.size() - 100), "ends early"},
+        {"junk after the table", saved + "junk", "data after its table"},
+        {"a bad count of entries", withBytes(32, std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8)),
+         "damaged header"},
+        {"a bad count of buckets", withBytes(24, std::string("\x07\0\0\0\0\0\0\0", 8)), "damaged header"},
+    };
+    // One bit flipped anywhere in the header or the entries, a spread of
+    // places among them.
+    for (std::size_t at = 40; at < saved.size(); at += saved.size() / 23 + 1)
+        cases.push_back({"a flipped bit", flipped(at), "damaged"});
+    for (const Case& c : cases) {
+        {
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file << c.content;
+        }
+        EXPECT_EQ(runSolve({"--hash", "1", "--load", path, fen}, out, err), 2) << c.name << "\n" << out;
+        EXPECT_EQ(out, "") << c.name;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+    }
+    // Another size, named so that the user can give it.
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << saved;
+    }
+    EXPECT_EQ(runSolve({"--hash", "2", "--load", path, fen}, out, err), 2);
+    EXPECT_NE(err.find("1 MiB"), std::string::npos) << err;
+    // The file as saved still loads.
+    EXPECT_EQ(runSolve({"--hash", "1", "--load", path, fen}, out, err), 0) << err;
+    EXPECT_EQ(linesOf(out)[0], "draw");
     std::remove(path.c_str());
 }
 

@@ -9,7 +9,7 @@
 #include "board/gameresult.h"
 #include "board/movegen.h"
 #include "solve_support.h"
-#include "tools/solve.h"
+#include "solve/table.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(SolveKeys, ReadOffAMoveIsTheKeyOfThePositionItMakes) {
             const MoveList list = pos->moveLists[pos->ply];
             for (std::uint32_t i = 0; i < list.count; ++i) {
                 const Move m = list.moves[i].move;
-                SolveKey read[2] = {keyAfter(*pos, m, false), keyAfter(*pos, m, true)};
+                SolveKey read[2] = {keyAfter(*pos, m, Mirroring::SEPARATE), keyAfter(*pos, m, Mirroring::SHARED)};
                 makeMove(*pos, list.moves[i]);
                 for (bool mirror : {false, true}) {
                     const SolveKey made =

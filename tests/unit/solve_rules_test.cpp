@@ -8,7 +8,7 @@
 #include <string>
 
 #include "solve_support.h"
-#include "tools/solve.h"
+#include "solve/rules.h"
 
 namespace {
 
@@ -239,7 +239,7 @@ TEST(SolveRules, RunnerRulesHoldAmongManyPawns) {
         bare.enhancedCutoffs = bare.replyOrder = false;
     bare.engineOrderPlies = 0;
     SolveTable table;
-    ASSERT_TRUE(table.create(16, false));
+    ASSERT_TRUE(solvetest::createTable(table, 16, false));
     Random random{8484};
     // How often each bound other than the trivial one was given: LOSS,
     // DRAW and WIN at [0], [1] and [2].

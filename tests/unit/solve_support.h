@@ -13,7 +13,9 @@
 #include "board/gameresult.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "tools/solve.h"
+#include "solve/root.h"
+#include "solve/rules.h"
+#include "solve/table.h"
 
 namespace solvetest {
 
@@ -176,6 +178,14 @@ inline std::string randomFen(Random& random, int maxPawns) {
         std::string error;
         if (setPositionFromFen(*probe, fen, error)) return fen;
     }
+}
+
+// A table of `mebibytes` MiB, for several threads or one.
+inline bool createTable(SolveTable& table, std::size_t mebibytes, bool threads) {
+    std::string error;
+    const bool made = table.create(mebibytes, threads ? TableSharing::THREADS : TableSharing::ONE_THREAD, error);
+    if (!made) ADD_FAILURE() << error;
+    return made;
 }
 
 inline int solveValue(const Position& pos, SolveTable& table, const SolveOptions& options = {}) {

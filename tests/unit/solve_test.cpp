@@ -12,8 +12,8 @@
 #include "search/search.h"
 #include "solve_support.h"
 #include "search_fixture.h"
-#include "tools/solve.h"
-#include "tools/solvetable.h"
+#include "solve/distance.h"
+#include "solve/rootbounds.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ std::vector<Variant> variants() {
 TEST(Solve, AgreesWithMinimaxOnRandomPositions) {
     for (const Variant& v : variants()) {
         SolveTable table;
-        ASSERT_TRUE(table.create(4, v.options.threads > 1));
+        ASSERT_TRUE(solvetest::createTable(table, 4, v.options.threads > 1));
         Random random{0x5eed1234u + static_cast<std::uint64_t>(v.options.threads)};
         const int count = v.pawns > 3 ? 300 : 1500;
         int values[3] = {0, 0, 0};
@@ -93,7 +93,7 @@ TEST(Solve, AgreesWithMinimaxOnRandomPositions) {
 // them apart.
 TEST(Solve, AgreesWithMinimaxThroughATinyTable) {
     SolveTable table;
-    ASSERT_TRUE(table.create(0, false));
+    ASSERT_TRUE(solvetest::createTable(table, 0, false));
     ASSERT_EQ(table.capacity(), 4u);
     Random random{0xfeedu};
     for (int i = 0; i < 400; ++i) {
@@ -108,7 +108,7 @@ TEST(Solve, AgreesWithMinimaxThroughATinyTable) {
 // negation of the root's.
 TEST(Solve, BestMoveKeepsTheValue) {
     SolveTable table;
-    ASSERT_TRUE(table.create(4, false));
+    ASSERT_TRUE(solvetest::createTable(table, 4, false));
     Random random{0xabcdefu};
     for (int i = 0; i < 300; ++i) {
         const std::string fen = randomFen(random, 3);
@@ -139,7 +139,7 @@ TEST(Solve, BestMoveKeepsTheValue) {
 // promote or a side with no move settles the root before it is stored.
 TEST(Solve, LeavesTheRootsValueWhereTheTableLooksForIt) {
     SolveTable table;
-    ASSERT_TRUE(table.create(4, false));
+    ASSERT_TRUE(solvetest::createTable(table, 4, false));
     SolveOptions plain;
     plain.runner = plain.againstRunner = plain.separated = plain.againstPromotion = false;
     Random random{0x5eedu};
@@ -167,7 +167,7 @@ TEST(Solve, LeavesTheRootsValueWhereTheTableLooksForIt) {
 // table's pruning and the deepening to matter.
 TEST(Solve, DistanceIsTheShortestWinOrLongestLoss) {
     SolveTable table;
-    ASSERT_TRUE(table.create(4, false));
+    ASSERT_TRUE(solvetest::createTable(table, 4, false));
     Random random{0xd15ea5eu};
     int longest = 0;
     for (int i = 0; i < 600; ++i) {
@@ -179,7 +179,9 @@ TEST(Solve, DistanceIsTheShortestWinOrLongestLoss) {
         const SolveResult r = solver.solve(*pos);
         ASSERT_EQ(r.value, expected.value) << fen;
         Move move = NO_MOVE;
-        const int d = solver.distance(*pos, r.value, 1u << 30, &move);
+        const Distance found = findDistance(table, *pos, r.value, Mirroring::SHARED, {0, 1u << 30, nullptr});
+        const int d = found.plies;
+        move = found.move;
         if (gameResult(*pos) != GameResult::ONGOING) {
             EXPECT_EQ(d, expected.value == LOSS ? 0 : -1) << fen;
             continue;
@@ -204,9 +206,8 @@ TEST(Solve, DistanceIsTheShortestWinOrLongestLoss) {
     EXPECT_GE(longest, 9);
     // Too small a budget gives no distance rather than a wrong one.
     auto pos = fromFen("8/6p1/8/1P6/8/8/8/8 w - - 0 1");
-    Solver solver(table, SolveOptions{});
-    EXPECT_EQ(solver.distance(*pos, WIN, 1u << 30), 5);
-    EXPECT_EQ(solver.distance(*pos, WIN, 3), -1);
+    EXPECT_EQ(findDistance(table, *pos, WIN, Mirroring::SHARED, {0, 1u << 30, nullptr}).plies, 5);
+    EXPECT_EQ(findDistance(table, *pos, WIN, Mirroring::SHARED, {0, 3, nullptr}).plies, -1);
 }
 
 // Positions of real games, each solved and searched by the engine to a depth
@@ -235,7 +236,7 @@ TEST(Solve, AgreesWithTheEngineOnPositionsOfRealGames) {
         "b2b4 b7b5 g2g4 g7g5 a2a3 d7d6 d2d3 a7a6 c2c3 h7h6 h2h3 c7c5 c3c4 b5c4",
     };
     SolveTable table;
-    ASSERT_TRUE(table.create(16, false));
+    ASSERT_TRUE(solvetest::createTable(table, 16, false));
     int decided = 0;
     for (const std::string& line : lines) {
         auto pos = fromFen("8/pppppppp/8/8/8/8/PPPPPPPP/8 w - - 0 1");
@@ -279,18 +280,19 @@ TEST(Solve, AgreesWithTheEngineOnPositionsOfRealGames) {
 // and "at least a draw?" repeats an answer already taken into account and
 // must leave the value settled.
 TEST(Solve, RootBoundsOnlyNarrow) {
+    constexpr Question W = Question::IS_WIN, D = Question::IS_AT_LEAST_DRAW;
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int>> answers;  // (question, value searched)
+        std::vector<std::pair<Question, int>> answers;  // (question, value searched)
         int lower, upper;
     };
     const std::vector<Case> cases = {
-        {"a win", {{0, WIN}}, WIN, WIN},
-        {"not a win, then a draw", {{0, DRAW}, {1, DRAW}}, DRAW, DRAW},
-        {"not a win, then a loss", {{0, LOSS}, {1, LOSS}}, LOSS, LOSS},
-        {"a draw, then a late 'not a win'", {{0, DRAW}, {1, DRAW}, {0, DRAW}}, DRAW, DRAW},
-        {"a loss, then a late 'not a win'", {{0, LOSS}, {1, LOSS}, {0, DRAW}}, LOSS, LOSS},
-        {"a loss, then a late 'at least no win'", {{0, DRAW}, {1, LOSS}, {1, LOSS}}, LOSS, LOSS},
+        {"a win", {{W, WIN}}, WIN, WIN},
+        {"not a win, then a draw", {{W, DRAW}, {D, DRAW}}, DRAW, DRAW},
+        {"not a win, then a loss", {{W, LOSS}, {D, LOSS}}, LOSS, LOSS},
+        {"a draw, then a late 'not a win'", {{W, DRAW}, {D, DRAW}, {W, DRAW}}, DRAW, DRAW},
+        {"a loss, then a late 'not a win'", {{W, LOSS}, {D, LOSS}, {W, DRAW}}, LOSS, LOSS},
+        {"a loss, then a late 'at least no win'", {{W, DRAW}, {D, LOSS}, {D, LOSS}}, LOSS, LOSS},
     };
     for (const Case& c : cases) {
         RootBounds bounds;
@@ -298,12 +300,12 @@ TEST(Solve, RootBoundsOnlyNarrow) {
         EXPECT_EQ(bounds.lower.load(), c.lower) << c.name;
         EXPECT_EQ(bounds.upper.load(), c.upper) << c.name;
         EXPECT_TRUE(bounds.settled()) << c.name;
-        EXPECT_TRUE(bounds.answered(0) && bounds.answered(1)) << c.name;
+        EXPECT_TRUE(bounds.answered(W) && bounds.answered(D)) << c.name;
     }
     RootBounds open;
-    open.answer(0, DRAW);
-    EXPECT_TRUE(open.answered(0));
-    EXPECT_FALSE(open.answered(1));
+    open.answer(W, DRAW);
+    EXPECT_TRUE(open.answered(W));
+    EXPECT_FALSE(open.answered(D));
     EXPECT_FALSE(open.settled());
 }
 
@@ -324,11 +326,11 @@ TEST(Solve, DrawFirstAsksTheDrawFirst) {
         SolveOptions options;
         options.drawFirst = drawFirst;
         SolveTable table;
-        ASSERT_TRUE(table.create(64, false));
+        ASSERT_TRUE(solvetest::createTable(table, 64, false));
         Solver solver(table, options);
         bool testedForWin = false;
         int reports = 0;
-        const SolveResult r = solver.solve(*pos, [&](const SolveProgress& p) {
+        const SolveResult r = solver.solve(*pos, {}, [&](const SolveProgress& p) {
             ++reports;
             testedForWin |= std::string(p.phase) == "testing for a win";
         }, 0.0005);
@@ -364,7 +366,7 @@ TEST(Solve, ThreadsAndRestartsDoNotChangeTheValue) {
                 options.shareSteps = 0;
                 options.engineOrderAfter = after;
                 SolveTable table;
-                ASSERT_TRUE(table.create(64, threads > 1));
+                ASSERT_TRUE(solvetest::createTable(table, 64, threads > 1));
                 EXPECT_EQ(solveValue(*pos, table, options), expected)
                     << line << ", " << threads << " threads, engine's order after " << after << " nodes";
             }

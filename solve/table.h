@@ -5,7 +5,8 @@
 //
 // A position and its left-right mirror share one entry: the key is the
 // smaller of the two (see canonicalKey), and the stored move is written in
-// the key's orientation.
+// the key's orientation. An entry holds the whole position, so no two
+// positions ever share one.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,8 @@
 #include <string>
 
 #include "board/moves.h"
+#include "board/position.h"
+#include "solve/value.h"
 
 // A position as the table keys it. Pawns stand on ranks 2 to 7 only (a pawn
 // on its last rank has ended the game before anything is stored).
@@ -40,18 +43,39 @@ constexpr Move mirrorMove(Move m) {
                                                              EN_PASSANT_FLAG)));
 }
 
+// Whether a position and its mirror image share an entry.
+enum class Mirroring { SEPARATE, SHARED };
+
 // The key of a position: itself or its mirror image, whichever is smaller,
 // so that both orientations meet in one entry.
 inline SolveKey canonicalKey(Bitboard white, Bitboard black, int side, int epSquare) {
     const Bitboard mw = mirrorFiles(white), mb = mirrorFiles(black);
     const int me = mirrorSquare(epSquare);
-    bool mirror = mw < white || (mw == white && (mb < black || (mb == black && me < epSquare)));
+    const bool mirror = mw < white || (mw == white && (mb < black || (mb == black && me < epSquare)));
     if (mirror) return {mw, mb, side, me, true};
     return {white, black, side, epSquare, false};
 }
 
-// Values of the side to move.
-constexpr int LOSS = -1, DRAW = 0, WIN = 1;
+inline SolveKey keyOf(Bitboard white, Bitboard black, int side, int epSquare, Mirroring mirroring) {
+    if (mirroring == Mirroring::SHARED) return canonicalKey(white, black, side, epSquare);
+    return {white, black, side, epSquare, false};
+}
+
+inline SolveKey keyOf(const Position& pos, Mirroring mirroring) {
+    return keyOf(pos.pawns[WHITE], pos.pawns[BLACK], pos.side, pos.epSquares[pos.ply], mirroring);
+}
+
+// The key of the position after the side to move plays `m`, read off the
+// move without playing it (the prover asks it of every reply for enhanced
+// cutoffs). A double step takes nothing, so the board before it tells
+// whether an enemy pawn stands beside its square.
+inline SolveKey keyAfter(const Position& pos, Move m, Mirroring mirroring) {
+    const int s = pos.side;
+    Bitboard pawns[2] = {pos.pawns[WHITE], pos.pawns[BLACK]};
+    if (isCapture(m)) pawns[s ^ 1] &= ~squareBit(capturedSquare(m, s));
+    pawns[s] ^= squareBit(moveFrom(m)) | squareBit(moveTo(m));
+    return keyOf(pawns[WHITE], pawns[BLACK], s ^ 1, epSquareAfter(pos, s, m), mirroring);
+}
 
 struct SolveEntry {
     int lower = LOSS;
@@ -60,6 +84,10 @@ struct SolveEntry {
     int to = NO_SQUARE;
 };
 
+// Whether several threads use the table at once: then every access takes
+// its bucket's lock.
+enum class TableSharing { ONE_THREAD, THREADS };
+
 class SolveTable {
 public:
     SolveTable() = default;
@@ -67,13 +95,16 @@ public:
     SolveTable(const SolveTable&) = delete;
     SolveTable& operator=(const SolveTable&) = delete;
 
-    // Allocates about `mebibytes` MiB, all entries empty; false when the
-    // memory is not there. `shared` makes every access take the bucket's
-    // lock, for several threads at once.
-    bool create(std::size_t mebibytes, bool shared);
+    // Makes a table of about `mebibytes` MiB, all entries empty. False, with
+    // the reason in `error`, when the machine cannot give that much memory:
+    // a table larger than the memory still available is refused rather than
+    // left for the kernel to kill the process over.
+    bool create(std::size_t mebibytes, TableSharing sharing, std::string& error);
+    bool created() const { return buckets_ != nullptr; }
+    bool threadSafe() const { return shared_; }
     void clear();
 
-    // Where `key`'s entry lives. The search asks it once for a position and
+    // Where `key`'s entry lives. The prover asks it once for a position and
     // hands it to prefetch, probe and store, which would otherwise each
     // work it out again.
     std::uint64_t bucketOf(const SolveKey& key) const;
@@ -96,7 +127,10 @@ public:
     std::size_t bytes() const { return bucketCount_ * sizeof(Bucket); }
 
     // The table as a file, so that one solve can go on from another's work.
-    // False with the reason in `error`.
+    // The file carries its format, its size and a checksum of everything
+    // in it; load refuses a file that does not match this table in every
+    // one of them and leaves the table empty then. False with the reason
+    // in `error`.
     bool save(const std::string& path, std::string& error) const;
     bool load(const std::string& path, std::string& error);
 
@@ -114,35 +148,14 @@ private:
     // Buckets come in blocks of 16 KiB. The pawns of the side to move choose
     // a position's block, the rest of the position its bucket within it.
     // Only a capture touches the other side's pawns, so the replies to a
-    // position, whose entries the search asks for together, share a block
-    // (the captures apart), and so do many of the positions further down.
-    // Every memory page a probe touches first costs an address translation
-    // of its own, which on a virtual machine takes longer than reading the
-    // memory: with buckets spread at random, such waits were most of a big
-    // solve's time. Six plies into a real game, with a 4 GiB table, the
-    // solve took 19 s instead of 25 s, with 0.4% more nodes; four plies in,
-    // with 8 GiB, 117 s instead of 139 s, with 4% more nodes; after 1.a4,
-    // with two threads and 18 GiB, 628 s instead of 802 s, with 24% more
-    // nodes: the crowded blocks give up entries while others stand empty,
-    // and a big solve pays for the layout in nodes. Blocks of 4 KiB were as
-    // fast but the crowded ones lost more entries (14% more nodes four plies
-    // in); blocks of 64 KiB saved less time. Mixing the files of the side
-    // that has just moved into the block (a step keeps them) balanced the
-    // blocks but lost more time than it saved nodes. A table under two
+    // position, whose entries the prover asks for together, share a block
+    // (the captures apart), and so do many of the positions further down:
+    // fewer memory pages, fewer address translations. A table under two
     // blocks spreads its buckets at random.
-    // A lookup anywhere in 8 GiB waits 2 to 3 times as long as one within
-    // 1 GiB on this machine, yet a second, small table (64 to 512 MiB) for
-    // the positions with under 55 steps left, which are most lookups, gained
-    // little: five plies into a real game 8-12% less time, four plies in
-    // 5-10% more. Nor does a bigger table help the largest solves: after
-    // 1.b4, 16 GiB took 1.71 G nodes (48.5% full) and 887 s, against 1.78 G
-    // and 806-897 s with 8 GiB on other days. Pages of 1 GiB (hugetlbfs,
-    // reserved by hand) made a chain of random reads in 8 GiB no faster:
-    // 371-399 ns a read against 404 ns on 2 MiB pages, so the table does not
-    // ask for them.
     static constexpr std::uint64_t BLOCK = 256;
     void lock(std::uint64_t bucket) const;
     void unlock(std::uint64_t bucket) const;
+    std::uint64_t checksum() const;
 
     void release();
 

@@ -1,8 +1,8 @@
-#include "tools/solvetable.h"
+#include "solve/table.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
 
 #include <sys/mman.h>
@@ -51,17 +51,38 @@ int field(std::uint64_t word, int shift, std::uint64_t mask) {
     return static_cast<int>((word >> shift) & mask);
 }
 
-// The second layout: positions placed by blocks (see bucketOf). A table of
-// the first would load, but its entries would sit where no probe looks.
-constexpr char FILE_MAGIC[8] = {'Q', 'F', 'S', 'O', 'L', 'V', '2', '\n'};
+// A saved table: the magic, then the header's words, then the buckets as
+// they lie in memory. The format number goes up whenever the meaning of a
+// bucket or of its place changes: a table of another format would load, but
+// its entries would sit where no probe looks, or say what they do not mean.
+constexpr char FILE_MAGIC[8] = {'Q', 'F', 'S', 'O', 'L', 'V', 'E', '\n'};
+// The first formats had the magic "QFSOLV" and their number.
+constexpr char OLD_MAGIC[6] = {'Q', 'F', 'S', 'O', 'L', 'V'};
+constexpr std::uint64_t FILE_FORMAT = 3;
 
-}  // namespace
-
-namespace {
+struct FileHeader {
+    std::uint64_t format;
+    std::uint64_t bucketBytes;
+    std::uint64_t bucketCount;
+    std::uint64_t used;
+    std::uint64_t checksum;
+};
 
 // The table starts on a 2 MiB boundary, which keeps buckets within cache
 // lines and pages.
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+// The memory the kernel says it can still give without swapping, in bytes;
+// 0 where it does not say.
+std::uint64_t availableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    std::uint64_t kib = 0;
+    std::string unit;
+    while (meminfo >> name >> kib >> unit)
+        if (name == "MemAvailable:") return kib << 10;
+    return 0;
+}
 
 }  // namespace
 
@@ -77,20 +98,29 @@ void SolveTable::release() {
 
 SolveTable::~SolveTable() { release(); }
 
-bool SolveTable::create(std::size_t mebibytes, bool shared) {
+bool SolveTable::create(std::size_t mebibytes, TableSharing sharing, std::string& error) {
     release();
     used_.store(0, std::memory_order_relaxed);
     std::uint64_t count = (static_cast<std::uint64_t>(mebibytes) << 20) / sizeof(Bucket);
     if (count == 0) count = 1;
     if (count >= 2 * BLOCK) count -= count % BLOCK;
-    // The table lies in huge pages where the kernel grants them, and every
-    // page is made at once: each probe lands on a random entry, so 4 KiB
-    // pages would cost a TLB miss on almost every probe (the solver ran
-    // three times slower on them), and a page fault for each first touch
-    // costs far more than making them all in one call.
     mappingBytes_ = count * sizeof(Bucket) + HUGE_PAGE;
+    // The kernel grants a mapping larger than its memory and kills the
+    // process later, when the pages are made: asked first, it says no now.
+    const std::uint64_t available = availableMemory();
+    if (available != 0 && mappingBytes_ > available) {
+        error = "cannot make a table of " + std::to_string(mebibytes) + " MiB: the machine has " +
+                std::to_string(available >> 20) + " MiB available";
+        mappingBytes_ = 0;
+        return false;
+    }
+    // The table lies in huge pages where the kernel grants them, and every
+    // page is made at once: each probe lands on a random entry, so small
+    // pages would cost a TLB miss on almost every probe, and a page fault
+    // for each first touch costs far more than making them all in one call.
     void* mapping = mmap(nullptr, mappingBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
+        error = "cannot make a table of " + std::to_string(mebibytes) + " MiB: out of memory";
         mappingBytes_ = 0;
         return false;
     }
@@ -105,10 +135,14 @@ bool SolveTable::create(std::size_t mebibytes, bool shared) {
     const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(mapping) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     buckets_ = reinterpret_cast<Bucket*>(start);
     bucketCount_ = count;
-    shared_ = shared;
-    if (shared) {
+    shared_ = sharing == TableSharing::THREADS;
+    if (shared_) {
         locks_ = new (std::nothrow) std::atomic_flag[LOCKS];
-        if (locks_ == nullptr) return false;
+        if (locks_ == nullptr) {
+            release();
+            error = "cannot make the table's locks: out of memory";
+            return false;
+        }
         for (std::size_t i = 0; i < LOCKS; ++i) locks_[i].clear();
     }
     return true;
@@ -215,19 +249,35 @@ void SolveTable::store(const SolveKey& key, std::uint64_t b, int lower, int uppe
     unlock(b);
 }
 
+// A checksum of the table's words and its count of entries used. Every step
+// is a bijection of a lane's state for a given word, so a single changed
+// word, or bit, always changes the result; four lanes keep the multiplies
+// from waiting on each other.
+std::uint64_t SolveTable::checksum() const {
+    std::uint64_t lanes[4] = {0x243f6a8885a308d3ULL, 0x13198a2e03707344ULL, 0xa4093822299f31d0ULL,
+                              0x082efa98ec4e6c89ULL};
+    const std::uint64_t* words = reinterpret_cast<const std::uint64_t*>(buckets_);
+    const std::uint64_t count = bucketCount_ * (sizeof(Bucket) / sizeof(std::uint64_t));
+    for (std::uint64_t i = 0; i < count; i += 4)
+        for (int l = 0; l < 4; ++l) {
+            const std::uint64_t x = (lanes[l] ^ words[i + static_cast<std::uint64_t>(l)]) * 0x9e3779b97f4a7c15ULL;
+            lanes[l] = (x << 29) | (x >> 35);
+        }
+    return mix(mix(mix(lanes[0] ^ used()) ^ lanes[1]) ^ lanes[2]) ^ mix(lanes[3] ^ bucketCount_);
+}
+
 bool SolveTable::save(const std::string& path, std::string& error) const {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) {
         error = "cannot open " + path + " for writing";
         return false;
     }
-    const std::uint64_t count = bucketCount_, used = used_.load();
+    const FileHeader header{FILE_FORMAT, sizeof(Bucket), bucketCount_, used(), checksum()};
     bool ok = std::fwrite(FILE_MAGIC, 1, sizeof FILE_MAGIC, f) == sizeof FILE_MAGIC &&
-              std::fwrite(&count, sizeof count, 1, f) == 1 &&
-              std::fwrite(&used, sizeof used, 1, f) == 1;
+              std::fwrite(&header, sizeof header, 1, f) == 1;
     constexpr std::uint64_t CHUNK = 1u << 16;
-    for (std::uint64_t i = 0; ok && i < count; i += CHUNK) {
-        const std::uint64_t n = count - i < CHUNK ? count - i : CHUNK;
+    for (std::uint64_t i = 0; ok && i < bucketCount_; i += CHUNK) {
+        const std::uint64_t n = bucketCount_ - i < CHUNK ? bucketCount_ - i : CHUNK;
         ok = std::fwrite(buckets_ + i, sizeof(Bucket), n, f) == n;
     }
     if (std::fclose(f) != 0) ok = false;
@@ -241,25 +291,42 @@ bool SolveTable::load(const std::string& path, std::string& error) {
         error = "cannot open " + path;
         return false;
     }
+    const auto refuse = [&](const std::string& why) {
+        std::fclose(f);
+        clear();
+        error = path + " " + why;
+        return false;
+    };
     char magic[sizeof FILE_MAGIC];
-    std::uint64_t count = 0, used = 0;
-    bool ok = std::fread(magic, 1, sizeof magic, f) == sizeof magic &&
-              std::memcmp(magic, FILE_MAGIC, sizeof magic) == 0 &&
-              std::fread(&count, sizeof count, 1, f) == 1 && std::fread(&used, sizeof used, 1, f) == 1;
-    if (!ok) {
-        error = path + " is not a solver table";
-    } else if (count != bucketCount_) {
-        ok = false;
-        error = path + " holds a table of " + std::to_string(count * sizeof(Bucket) >> 20) +
-                " MiB; give that size with --hash";
+    if (std::fread(magic, 1, sizeof magic, f) != sizeof magic) return refuse("is not a solver table (too short)");
+    if (std::memcmp(magic, FILE_MAGIC, sizeof magic) != 0) {
+        if (std::memcmp(magic, OLD_MAGIC, sizeof OLD_MAGIC) == 0 && magic[6] >= '1' && magic[6] <= '9')
+            return refuse("was saved in format " + std::string(1, magic[6]) + " by an older solver; this one reads format " +
+                          std::to_string(FILE_FORMAT) + " only");
+        return refuse("is not a solver table");
     }
+    FileHeader header{};
+    if (std::fread(&header, sizeof header, 1, f) != 1) return refuse("ends early, in its header");
+    if (header.format != FILE_FORMAT || header.bucketBytes != sizeof(Bucket))
+        return refuse("was saved in format " + std::to_string(header.format) + "; this solver reads format " +
+                      std::to_string(FILE_FORMAT) + " only");
+    if (header.bucketCount != bucketCount_) {
+        // The size in MiB as --hash takes it, when the count is one that a
+        // table of some size has; else the header is damaged.
+        const std::uint64_t mib = header.bucketCount / ((std::uint64_t{1} << 20) / sizeof(Bucket));
+        if (header.bucketCount == 0 || mib == 0 || mib > (std::uint64_t{1} << 20))
+            return refuse("has a damaged header");
+        return refuse("holds a table of " + std::to_string(mib) + " MiB; give that size with --hash");
+    }
+    if (header.used > capacity()) return refuse("has a damaged header");
     constexpr std::uint64_t CHUNK = 1u << 16;
-    for (std::uint64_t i = 0; ok && i < count; i += CHUNK) {
-        const std::uint64_t n = count - i < CHUNK ? count - i : CHUNK;
-        ok = std::fread(buckets_ + i, sizeof(Bucket), n, f) == n;
-        if (!ok) error = path + " ends early";
+    for (std::uint64_t i = 0; i < bucketCount_; i += CHUNK) {
+        const std::uint64_t n = bucketCount_ - i < CHUNK ? bucketCount_ - i : CHUNK;
+        if (std::fread(buckets_ + i, sizeof(Bucket), n, f) != n) return refuse("ends early");
     }
+    if (std::fgetc(f) != EOF) return refuse("has data after its table");
+    used_.store(header.used, std::memory_order_relaxed);
+    if (checksum() != header.checksum) return refuse("is damaged: its checksum does not match");
     std::fclose(f);
-    if (ok) used_.store(used, std::memory_order_relaxed);
-    return ok;
+    return true;
 }

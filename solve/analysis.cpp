@@ -1,0 +1,103 @@
+#include "solve/analysis.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "board/gameresult.h"
+#include "board/movegen.h"
+#include "solve/distance.h"
+#include "solve/root.h"
+
+namespace {
+
+// The distance is looked for within twice the nodes of the solve before it,
+// at least this many: far from the end of the game it is seldom found, and
+// the caller waits for it after the value.
+constexpr std::uint64_t DISTANCE_MIN_NODES = 1'000'000;
+
+// The budget left after `since` and `nodes`; an exhausted one stops at once.
+SolveBudget rest(const SolveBudget& budget, std::chrono::steady_clock::time_point since, std::uint64_t nodes) {
+    SolveBudget left = budget;
+    if (budget.seconds > 0) {
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+        left.seconds = budget.seconds > spent ? budget.seconds - spent : 1e-9;
+    }
+    if (budget.nodes > 0) left.nodes = budget.nodes > nodes ? budget.nodes - nodes : 1;
+    return left;
+}
+
+bool spent(const SolveBudget& budget, std::chrono::steady_clock::time_point since, std::uint64_t nodes) {
+    if (budget.cancel != nullptr && budget.cancel->load()) return true;
+    if (budget.nodes > 0 && nodes >= budget.nodes) return true;
+    return budget.seconds > 0 &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count() >= budget.seconds;
+}
+
+// The distance search's budget: what is left, within twice `solveNodes`.
+SolveBudget distanceBudget(const SolveBudget& left, std::uint64_t solveNodes) {
+    SolveBudget b = left;
+    const std::uint64_t cap = std::max(2 * solveNodes, DISTANCE_MIN_NODES);
+    if (b.nodes == 0 || b.nodes > cap) b.nodes = cap;
+    return b;
+}
+
+}  // namespace
+
+PositionAnalysis analysePosition(SolveTable& table, const Position& root, const SolveOptions& options,
+                                 const SolveBudget& budget, AnalysisScope scope) {
+    const auto start = std::chrono::steady_clock::now();
+    PositionAnalysis a;
+    Position pos = root;
+    if (gameResult(pos) == GameResult::ONGOING) {
+        generateMoves(pos);
+        const MoveList& list = pos.moveLists[pos.ply];
+        a.moveCount = list.count;
+        for (std::uint32_t i = 0; i < list.count; ++i) a.moves[i].move = list.moves[i].move;
+    }
+    const Mirroring mirroring = options.mirror ? Mirroring::SHARED : Mirroring::SEPARATE;
+    Solver solver(table, options);
+    const SolveResult r = solver.solve(pos, budget);
+    a.nodes = r.nodes;
+    a.lower = r.lower;
+    a.upper = r.upper;
+    if (!r.complete) {
+        a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return a;
+    }
+    a.proven = true;
+    a.value = r.value;
+    a.best = r.best;
+    if (!spent(budget, start, a.nodes)) {
+        const Distance d = findDistance(table, pos, a.value, mirroring, distanceBudget(rest(budget, start, a.nodes), r.nodes));
+        a.distance = d.plies;
+        if (!isNoMove(d.move)) a.best = d.move;
+    }
+    if (gameResult(pos) == GameResult::DRAW) a.distance = -1;
+
+    if (scope == AnalysisScope::EVERY_MOVE) {
+        // After a move the other side is to move, and wins where the root
+        // loses: its questions go in the usual order.
+        SolveOptions moveOptions = options;
+        moveOptions.drawFirst = false;
+        Solver moveSolver(table, moveOptions);
+        for (std::uint32_t i = 0; i < a.moveCount && !spent(budget, start, a.nodes); ++i) {
+            ScoredMove m{};
+            m.move = a.moves[i].move;
+            makeMove(pos, m);
+            const SolveResult child = moveSolver.solve(pos, rest(budget, start, a.nodes));
+            a.nodes += child.nodes;
+            if (child.complete) {
+                a.moves[i].proven = true;
+                a.moves[i].value = -child.value;
+                if (child.value != DRAW && !spent(budget, start, a.nodes)) {
+                    const Distance d = findDistance(table, pos, child.value, mirroring,
+                                                    distanceBudget(rest(budget, start, a.nodes), child.nodes));
+                    if (d.plies >= 0) a.moves[i].distance = d.plies + 1;
+                }
+            }
+            unmakeMove(pos);
+        }
+    }
+    a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return a;
+}
