@@ -50,4 +50,9 @@ struct SolveOptions {
     // the engine's from the start); what it proved meanwhile stays in the
     // table. The size of a solve a dozen plies into a game.
     std::uint64_t engineOrderAfter = 500'000;
+    // And only where the root's pawns have this many steps left (the start
+    // has 96): the engine's scores are flat, and its first tries pay only
+    // in the solves of the first moves, where every try of the root's side
+    // must be refuted; deeper into a game they cost as often as they save.
+    int engineOrderRootSteps = 93;
 };

@@ -70,7 +70,7 @@ Prover::Prover(const Position& root, SolveTable& table, const SolveOptions& opti
     : pos_(root), table_(table), options_(options), proof_(proof),
       mirroring_(options.mirror ? Mirroring::SHARED : Mirroring::SEPARATE), lead_(lead), rootPly_(root.ply),
       phase_(options.drawFirst ? Question::IS_AT_LEAST_DRAW : Question::IS_WIN) {
-    if (options_.engineOrderPlies > 0) {
+    if (options_.engineOrderPlies > 0 && stepsLeft(root) >= options_.engineOrderRootSteps) {
         engine_ = std::make_unique<EngineOrder>(options_.engineOrderDepth);
         if (!engine_->ready()) engine_.reset();
         engineOn_ = engine_ && options_.engineOrderAfter == 0;

@@ -60,10 +60,17 @@ constexpr char FILE_MAGIC[8] = {'Q', 'F', 'S', 'O', 'L', 'V', 'E', '\n'};
 constexpr char OLD_MAGIC[6] = {'Q', 'F', 'S', 'O', 'L', 'V'};
 constexpr std::uint64_t FILE_FORMAT = 3;
 
+// The white and black pawns of a stored entry.
+Bitboard storedWhite(std::uint64_t low) { return (low & MASK48) << 8; }
+Bitboard storedBlack(std::uint64_t low, std::uint64_t high) {
+    return ((low >> 48) | ((high & 0xffffffffULL) << 16)) << 8;
+}
+
 struct FileHeader {
     std::uint64_t format;
     std::uint64_t bucketBytes;
     std::uint64_t bucketCount;
+    std::uint64_t activeBlocks;
     std::uint64_t used;
     std::uint64_t checksum;
 };
@@ -93,7 +100,9 @@ void SolveTable::release() {
     buckets_ = nullptr;
     delete[] locks_;
     locks_ = nullptr;
-    bucketCount_ = 0;
+    moving_.reset();
+    bucketCount_ = blockCount_ = firstBlocks_ = activeBlocks_ = 0;
+    growAt_ = ~std::uint64_t{0};
 }
 
 SolveTable::~SolveTable() { release(); }
@@ -127,15 +136,26 @@ bool SolveTable::create(std::size_t mebibytes, TableSharing sharing, std::string
 #ifdef MADV_HUGEPAGE
     madvise(mapping, mappingBytes_, MADV_HUGEPAGE);
 #endif
-#ifdef MADV_POPULATE_WRITE
-    // Fails on kernels before 5.14; the pages are then made at first touch.
-    madvise(mapping, mappingBytes_, MADV_POPULATE_WRITE);
-#endif
     mapping_ = mapping;
     const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(mapping) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     buckets_ = reinterpret_cast<Bucket*>(start);
     bucketCount_ = count;
     shared_ = sharing == TableSharing::THREADS;
+    blockCount_ = count >= 2 * BLOCK ? count / BLOCK : 0;
+    // A table that grows makes its pages as its blocks come into use;
+    // threads use all of theirs from the start.
+    firstBlocks_ = blockCount_;
+    if (!shared_)
+        while (firstBlocks_ % 2 == 0 && firstBlocks_ / 2 >= MIN_BLOCKS) firstBlocks_ /= 2;
+    if (firstBlocks_ < blockCount_) {
+        moving_.reset(new (std::nothrow) Bucket[BLOCK]);
+        if (!moving_) firstBlocks_ = blockCount_;
+    }
+    setActiveBlocks(firstBlocks_);
+#ifdef MADV_POPULATE_WRITE
+    // Fails on kernels before 5.14; the pages are then made at first touch.
+    if (firstBlocks_ == blockCount_) madvise(mapping, mappingBytes_, MADV_POPULATE_WRITE);
+#endif
     if (shared_) {
         locks_ = new (std::nothrow) std::atomic_flag[LOCKS];
         if (locks_ == nullptr) {
@@ -149,8 +169,38 @@ bool SolveTable::create(std::size_t mebibytes, TableSharing sharing, std::string
 }
 
 void SolveTable::clear() {
-    std::memset(static_cast<void*>(buckets_), 0, bucketCount_ * sizeof(Bucket));
+    std::memset(static_cast<void*>(buckets_), 0,
+                (blockCount_ == 0 ? bucketCount_ : activeBlocks_ * BLOCK) * sizeof(Bucket));
     used_.store(0, std::memory_order_relaxed);
+    setActiveBlocks(firstBlocks_);
+}
+
+void SolveTable::setActiveBlocks(std::uint64_t blocks) {
+    activeBlocks_ = blocks;
+    layout_ = (layout_ + 1) & 0xffff;
+    growAt_ = blocks < blockCount_ ? blocks * BLOCK * WAYS * GROW_LOAD_PERCENT / 100 : ~std::uint64_t{0};
+}
+
+void SolveTable::grow() {
+    const std::uint64_t blocks = activeBlocks_;
+    setActiveBlocks(2 * blocks);
+    Bucket* moving = moving_.get();
+    constexpr std::size_t BLOCK_BYTES = BLOCK * sizeof(Bucket);
+    for (std::uint64_t b = blocks; b-- > 0;) {
+        Bucket* old = buckets_ + b * BLOCK;
+        std::memcpy(static_cast<void*>(moving), old, BLOCK_BYTES);
+        // Block 2b + 1 and, but for block 0, block 2b have been emptied
+        // already: the blocks above b were moved before it.
+        std::memset(static_cast<void*>(buckets_ + 2 * b * BLOCK), 0, 2 * BLOCK_BYTES);
+        for (std::uint64_t i = 0; i < BLOCK; ++i)
+            for (int w = 0; w < WAYS; ++w) {
+                const Slot& s = moving[i].slots[w];
+                if (!(s.high & PRESENT)) continue;
+                const SolveKey key{storedWhite(s.low), storedBlack(s.low, s.high), field(s.high, SIDE_SHIFT, 1),
+                                   NO_SQUARE, false};
+                buckets_[(bucketOf(key) & BUCKET_BITS & ~(BLOCK - 1)) + i].slots[w] = s;
+            }
+    }
 }
 
 std::uint64_t SolveTable::bucketOf(const SolveKey& key) const {
@@ -158,13 +208,13 @@ std::uint64_t SolveTable::bucketOf(const SolveKey& key) const {
         const std::uint64_t h =
             mix(key.white * 0x9e3779b97f4a7c15ULL ^ mix(key.black ^ (static_cast<std::uint64_t>(key.side) << 63)) ^
                 static_cast<std::uint64_t>(key.epSquare));
-        return ((h >> 32) * bucketCount_) >> 32;
+        return ((h >> 32) * bucketCount_) >> 32 | layout_ << LAYOUT_SHIFT;
     }
     const Bitboard stay = key.side == WHITE ? key.white : key.black;
     const Bitboard moved = key.side == WHITE ? key.black : key.white;
     const std::uint64_t block = mix(stay ^ (static_cast<std::uint64_t>(key.side) << 63));
     const std::uint64_t within = mix(moved * 0x9e3779b97f4a7c15ULL ^ static_cast<std::uint64_t>(key.epSquare));
-    return (((block >> 32) * (bucketCount_ / BLOCK)) >> 32) * BLOCK + (within & (BLOCK - 1));
+    return ((((block >> 32) * activeBlocks_) >> 32) * BLOCK + (within & (BLOCK - 1))) | layout_ << LAYOUT_SHIFT;
 }
 
 void SolveTable::lock(std::uint64_t bucket) const {
@@ -179,8 +229,9 @@ void SolveTable::unlock(std::uint64_t bucket) const {
     locks_[bucket % LOCKS].clear(std::memory_order_release);
 }
 
-bool SolveTable::probe(const SolveKey& key, std::uint64_t b, SolveEntry& entry) const {
+bool SolveTable::probe(const SolveKey& key, std::uint64_t bucket, SolveEntry& entry) const {
     if ((key.white | key.black) & ~PLAYING_RANKS) return false;
+    const std::uint64_t b = current(key, bucket);
     const Packed p = pack(key);
     lock(b);
     bool found = false;
@@ -202,9 +253,10 @@ bool SolveTable::probe(const SolveKey& key, std::uint64_t b, SolveEntry& entry) 
     return found;
 }
 
-void SolveTable::store(const SolveKey& key, std::uint64_t b, int lower, int upper, int from, int to,
+void SolveTable::store(const SolveKey& key, std::uint64_t bucket, int lower, int upper, int from, int to,
                        int work) {
     if ((key.white | key.black) & ~PLAYING_RANKS) return;
+    std::uint64_t b = current(key, bucket);
     const Packed p = pack(key);
     if (work > 63) work = 63;
     if (work < 0) work = 0;
@@ -236,7 +288,21 @@ void SolveTable::store(const SolveKey& key, std::uint64_t b, int lower, int uppe
         }
     } else {
         target = weakest;
-        if (!(target->high & PRESENT)) used_.fetch_add(1, std::memory_order_relaxed);
+        if (!(target->high & PRESENT) && used_.fetch_add(1, std::memory_order_relaxed) + 1 >= growAt_) {
+            // The entry goes in after the move, where its key now leads.
+            grow();
+            b = bucketOf(key) & BUCKET_BITS;
+            target = nullptr;
+            for (Slot& s : buckets_[b].slots)
+                if (!(s.high & PRESENT)) {
+                    target = &s;
+                    break;
+                }
+            if (target == nullptr) {
+                used_.fetch_sub(1, std::memory_order_relaxed);
+                target = &buckets_[b].slots[0];
+            }
+        }
     }
     std::uint64_t high = p.high | (static_cast<std::uint64_t>(lower + 1) << LOWER_SHIFT) |
                          (static_cast<std::uint64_t>(upper + 1) << UPPER_SHIFT) |
@@ -263,7 +329,7 @@ std::uint64_t SolveTable::checksum() const {
             const std::uint64_t x = (lanes[l] ^ words[i + static_cast<std::uint64_t>(l)]) * 0x9e3779b97f4a7c15ULL;
             lanes[l] = (x << 29) | (x >> 35);
         }
-    return mix(mix(mix(lanes[0] ^ used()) ^ lanes[1]) ^ lanes[2]) ^ mix(lanes[3] ^ bucketCount_);
+    return mix(mix(mix(lanes[0] ^ used()) ^ lanes[1]) ^ lanes[2] ^ activeBlocks_) ^ mix(lanes[3] ^ bucketCount_);
 }
 
 bool SolveTable::save(const std::string& path, std::string& error) const {
@@ -272,7 +338,7 @@ bool SolveTable::save(const std::string& path, std::string& error) const {
         error = "cannot open " + path + " for writing";
         return false;
     }
-    const FileHeader header{FILE_FORMAT, sizeof(Bucket), bucketCount_, used(), checksum()};
+    const FileHeader header{FILE_FORMAT, sizeof(Bucket), bucketCount_, activeBlocks_, used(), checksum()};
     bool ok = std::fwrite(FILE_MAGIC, 1, sizeof FILE_MAGIC, f) == sizeof FILE_MAGIC &&
               std::fwrite(&header, sizeof header, 1, f) == 1;
     constexpr std::uint64_t CHUNK = 1u << 16;
@@ -318,7 +384,9 @@ bool SolveTable::load(const std::string& path, std::string& error) {
             return refuse("has a damaged header");
         return refuse("holds a table of " + std::to_string(mib) + " MiB; give that size with --hash");
     }
-    if (header.used > capacity()) return refuse("has a damaged header");
+    if (header.used > capacity() || header.activeBlocks > blockCount_ ||
+        (blockCount_ > 0 && (header.activeBlocks < firstBlocks_ || header.activeBlocks % firstBlocks_ != 0)))
+        return refuse("has a damaged header");
     constexpr std::uint64_t CHUNK = 1u << 16;
     for (std::uint64_t i = 0; i < bucketCount_; i += CHUNK) {
         const std::uint64_t n = bucketCount_ - i < CHUNK ? bucketCount_ - i : CHUNK;
@@ -326,6 +394,7 @@ bool SolveTable::load(const std::string& path, std::string& error) {
     }
     if (std::fgetc(f) != EOF) return refuse("has data after its table");
     used_.store(header.used, std::memory_order_relaxed);
+    setActiveBlocks(header.activeBlocks);
     if (checksum() != header.checksum) return refuse("is damaged: its checksum does not match");
     std::fclose(f);
     return true;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/moves.h"
@@ -106,10 +107,11 @@ public:
 
     // Where `key`'s entry lives. The prover asks it once for a position and
     // hands it to prefetch, probe and store, which would otherwise each
-    // work it out again.
+    // work it out again. It names the layout it was found in too: probe
+    // and store find the bucket again when the blocks have doubled since.
     std::uint64_t bucketOf(const SolveKey& key) const;
     // Starts loading `bucket`, for a probe soon after.
-    void prefetch(std::uint64_t bucket) const { __builtin_prefetch(&buckets_[bucket]); }
+    void prefetch(std::uint64_t bucket) const { __builtin_prefetch(&buckets_[bucket & BUCKET_BITS]); }
     // The entry of `key`, when the table holds one.
     bool probe(const SolveKey& key, std::uint64_t bucket, SolveEntry& entry) const;
     bool probe(const SolveKey& key, SolveEntry& entry) const { return probe(key, bucketOf(key), entry); }
@@ -152,7 +154,27 @@ private:
     // (the captures apart), and so do many of the positions further down:
     // fewer memory pages, fewer address translations. A table under two
     // blocks spreads its buckets at random.
+    //
+    // A table for one thread starts with a few of its blocks in use and
+    // doubles them whenever they fill to GROW_LOAD: a small solve keeps its
+    // entries in memory the caches and the address translations hold, and
+    // a big one grows into the whole table. The block of a position is
+    // picked by multiplying its hash by the count of blocks in use, so a
+    // doubling sends the entries of block b to block 2b or 2b + 1, at the
+    // same place within it: the entries move in one pass, from the last
+    // block down, and no two ever meet.
     static constexpr std::uint64_t BLOCK = 256;
+    static constexpr int LAYOUT_SHIFT = 48;
+    static constexpr std::uint64_t BUCKET_BITS = (std::uint64_t{1} << LAYOUT_SHIFT) - 1;
+    std::uint64_t current(const SolveKey& key, std::uint64_t bucket) const {
+        return (bucket >> LAYOUT_SHIFT) == layout_ ? bucket & BUCKET_BITS : bucketOf(key) & BUCKET_BITS;
+    }
+    static constexpr std::uint64_t MIN_BLOCKS = 64;
+    // The share of the entries in use at which the blocks double: fuller
+    // blocks lose entries in crowded places, emptier ones cost memory.
+    static constexpr std::uint64_t GROW_LOAD_PERCENT = 25;
+    void grow();
+    void setActiveBlocks(std::uint64_t blocks);
     void lock(std::uint64_t bucket) const;
     void unlock(std::uint64_t bucket) const;
     std::uint64_t checksum() const;
@@ -163,7 +185,13 @@ private:
     std::size_t mappingBytes_ = 0;
     Bucket* buckets_ = nullptr;
     std::uint64_t bucketCount_ = 0;
+    std::uint64_t blockCount_ = 0;     // 0: buckets spread at random
+    std::uint64_t firstBlocks_ = 0;    // in use when the table is empty
+    std::uint64_t activeBlocks_ = 0;
+    std::uint64_t growAt_ = ~std::uint64_t{0};  // entries in use that double the blocks
+    std::uint64_t layout_ = 0;                  // counts the doublings, modulo 2^16
     bool shared_ = false;
     mutable std::atomic<std::uint64_t> used_{0};
     mutable std::atomic_flag* locks_ = nullptr;
+    std::unique_ptr<Bucket[]> moving_;  // a block on its way, while the blocks double
 };

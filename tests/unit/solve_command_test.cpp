@@ -149,9 +149,9 @@ TEST(SolveCommand, DamagedOrForeignTablesAreRefused) {
         text << in.rdbuf();
         saved = text.str();
     }
-    // Magic, then format, bucket size, bucket count, entries used and
-    // checksum, eight bytes each.
-    ASSERT_EQ(saved.size(), 8u + 40u + (1u << 20));
+    // Magic, then format, bucket size, bucket count, blocks in use, entries
+    // used and checksum, eight bytes each.
+    ASSERT_EQ(saved.size(), 8u + 48u + (1u << 20));
     auto withBytes = [&](std::size_t at, const std::string& bytes) {
         std::string s = saved;
         s.replace(at, bytes.size(), bytes);
@@ -175,9 +175,10 @@ TEST(SolveCommand, DamagedOrForeignTablesAreRefused) {
         {"header cut short", saved.substr(0, 20), "ends early"},
         {"table cut short", saved.substr(0, saved.size() - 100), "ends early"},
         {"junk after the table", saved + "junk", "data after its table"},
-        {"a bad count of entries", withBytes(32, std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8)),
+        {"a bad count of entries", withBytes(40, std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8)),
          "damaged header"},
         {"a bad count of buckets", withBytes(24, std::string("\x07\0\0\0\0\0\0\0", 8)), "damaged header"},
+        {"a bad count of blocks in use", withBytes(32, std::string("\x03\0\0\0\0\0\0\0", 8)), "damaged header"},
     };
     // One bit flipped anywhere in the header or the entries, a spread of
     // places among them.

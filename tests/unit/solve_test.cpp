@@ -41,6 +41,7 @@ std::vector<Variant> variants() {
     all.cutoffSteps = 0;
     all.engineOrderSteps = 0;
     all.engineOrderAfter = 0;
+    all.engineOrderRootSteps = 0;
     SolveOptions noRunner = all, noAgainstRunner = all, noSeparated = all, noPromotion = all,
                  noMirror = all, noCutoffs = all, drawFirst = all, bare = all;
     noRunner.runner = false;
@@ -365,6 +366,7 @@ TEST(Solve, ThreadsAndRestartsDoNotChangeTheValue) {
                 options.threads = threads;
                 options.shareSteps = 0;
                 options.engineOrderAfter = after;
+                options.engineOrderRootSteps = 0;
                 SolveTable table;
                 ASSERT_TRUE(solvetest::createTable(table, 64, threads > 1));
                 EXPECT_EQ(solveValue(*pos, table, options), expected)
