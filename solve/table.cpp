@@ -186,6 +186,11 @@ void SolveTable::grow() {
     setActiveBlocks(2 * blocks);
     Bucket* moving = moving_.get();
     constexpr std::size_t BLOCK_BYTES = BLOCK * sizeof(Bucket);
+#ifdef MADV_POPULATE_WRITE
+    // The new blocks' pages made in one call, as a table made whole is:
+    // a fault for each page costs far more.
+    madvise(buckets_ + blocks * BLOCK, blocks * BLOCK_BYTES, MADV_POPULATE_WRITE);
+#endif
     for (std::uint64_t b = blocks; b-- > 0;) {
         Bucket* old = buckets_ + b * BLOCK;
         std::memcpy(static_cast<void*>(moving), old, BLOCK_BYTES);
