@@ -5,7 +5,7 @@
 #                       console engine
 #   quillfen-worker.js  a Web Worker speaking the xboard protocol by messages
 #   index.html          the page that plays against the worker
-# and quillfen-tool.js, the developer tool under Node (perft, bench). The
+# and quillfen-tool.js, the developer tool under Node (perft, bench, solve). The
 # entry is app/web.cpp; the JavaScript front doors and the page are in
 # app/web/.
 
@@ -46,8 +46,9 @@ quillfen_engine_module(quillfen-engine ${QUILLFEN_WEB_MAXIMUM_MEMORY})
 # quillfen-tool, from the same sources as the native tool (CMakeLists.txt):
 # Node only, compiled at load from the file beside it (no fetch of a path),
 # writing to the real file descriptors, with main's status as exit status.
+# Its solver may take up to 2 GiB, a table of 1 GiB with room to spare.
 target_link_options(quillfen-tool PRIVATE
-  ${QUILLFEN_WEB_MEMORY} -sMAXIMUM_MEMORY=${QUILLFEN_WEB_MAXIMUM_MEMORY}
+  ${QUILLFEN_WEB_MEMORY} -sMAXIMUM_MEMORY=2147483648
   -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sEXIT_RUNTIME=1
   "--extern-pre-js=${PROJECT_SOURCE_DIR}/app/web/node/shebang.js")
 set_property(TARGET quillfen-tool APPEND PROPERTY LINK_DEPENDS

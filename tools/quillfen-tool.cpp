@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "tools/bench.h"
+#include "tools/solvebench.h"
 #include "tools/solvecommand.h"
 
 namespace {
@@ -18,6 +19,7 @@ const char USAGE[] =
     "       quillfen-tool divide FEN DEPTH\n"
     "       quillfen-tool bench [DEPTH]\n"
     "       quillfen-tool solve [OPTION ...] FEN [MOVE ...]   (quillfen-tool solve --help)\n"
+    "       quillfen-tool solve-bench\n"
     "       quillfen-tool --help\n"
     "FEN holds pawns only, for example \"8/pppppppp/8/8/8/8/PPPPPPPP/8 w - - 0 1\"\n";
 
@@ -95,6 +97,11 @@ int main(int argc, char** argv) {
     if (command == "solve") {
         initBitTables();
         return runSolveCommand(argc - 2, argv + 2);
+    }
+    if (command == "solve-bench" && argc == 2) {
+        initBitTables();
+        SolveBenchResult result;
+        return runSolveBench(result) ? 0 : 1;
     }
     if (command == "bench" && argc <= 3) {
         int depth = BENCH_DEPTH;
