@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,15 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "solve_support.h"
+
 namespace {
 
-// `prefix` goes before the tool on the command line, e.g. "timeout ...".
+// `prefix` goes before the tool on the command line, e.g. "timeout ...";
+// `command` is the tool's command, "solve" unless given.
+int runTool(const std::string& command, const std::vector<std::string>& args, std::string& out, std::string& err,
+            const std::string& prefix = "");
+
 int runSolve(const std::vector<std::string>& args, std::string& out, std::string& err,
              const std::string& prefix = "") {
+    return runTool("solve", args, out, err, prefix);
+}
+
+int runTool(const std::string& tool, const std::vector<std::string>& args, std::string& out, std::string& err,
+            const std::string& prefix) {
     static int serial = 0;
     const std::string base = testing::TempDir() + "solve_tool_" + std::to_string(::getpid()) + "_" +
                              std::to_string(serial++);
-    std::string command = prefix + "'" + QUILLFEN_TOOL + "' solve";
+    std::string command = prefix + "'" + QUILLFEN_TOOL + "'" + (tool.empty() ? "" : " " + tool);
     for (const std::string& a : args) {
         command += " '";
         for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -285,6 +297,113 @@ TEST(SolveCommand, BadArgumentsExitTwoWithAMessage) {
         EXPECT_EQ(runSolve(args, out, err), 2) << text;
         EXPECT_FALSE(err.empty()) << text;
         EXPECT_EQ(out, "") << text;
+    }
+}
+
+// --all against plain minimax: every legal move's value for the side that
+// plays it, on random positions with few pawns.
+TEST(SolveCommand, AllAgreesWithMinimax) {
+    solvetest::Random random{0xa11f00du};
+    int moves = 0;
+    for (int i = 0; i < 40; ++i) {
+        const std::string fen = solvetest::randomFen(random, 3);
+        auto pos = solvetest::fromFen(fen);
+        ASSERT_TRUE(pos);
+        if (gameResult(*pos) != GameResult::ONGOING) continue;
+        std::string out, err;
+        ASSERT_EQ(runSolve({"--all", "--hash", "1", fen}, out, err), 0) << fen << "\n" << err;
+        const std::vector<std::string> lines = linesOf(out);
+        ASSERT_FALSE(lines.empty()) << fen;
+        EXPECT_EQ(lines[0], valueName(solvetest::minimax(*pos))) << fen;
+        generateMoves(*pos);
+        const MoveList list = pos->moveLists[pos->ply];
+        for (std::uint32_t m = 0; m < list.count; ++m) {
+            makeMove(*pos, list.moves[m]);
+            const std::string expected =
+                "move " + moveText(list.moves[m].move) + " " + valueName(-solvetest::minimax(*pos));
+            unmakeMove(*pos);
+            bool found = false;
+            for (const std::string& l : lines) found |= l == expected;
+            EXPECT_TRUE(found) << fen << ": no line \"" << expected << "\" in\n" << out;
+            ++moves;
+        }
+    }
+    EXPECT_GT(moves, 60);
+}
+
+// --help prints the usage on standard output and exits 0; the usage names
+// every option the command takes, as does the manual page.
+TEST(SolveCommand, HelpListsEveryOption) {
+    std::string out, err;
+    ASSERT_EQ(runTool("", {"--help"}, out, err), 0) << err;
+    EXPECT_NE(out.find("quillfen-tool solve"), std::string::npos) << out;
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(runSolve({"--help"}, out, err), 0) << err;
+    EXPECT_EQ(err, "");
+    std::ifstream page(std::string(QUILLFEN_SOURCE_DIR) + "/packaging/quillfen-tool.6");
+    std::stringstream manual;
+    manual << page.rdbuf();
+    ASSERT_FALSE(manual.str().empty());
+    for (const char* option : {"--all", "--hash", "--threads", "--time", "--load", "--save", "--expect", "--quiet",
+                               "--without", "--help"}) {
+        EXPECT_NE(out.find(option), std::string::npos) << option << " is not in the usage:\n" << out;
+        const std::string escaped = std::string("\\-\\-") + (option + 2);
+        EXPECT_NE(manual.str().find(escaped), std::string::npos) << option << " is not in the manual page";
+    }
+    // An unknown command or option still exits 2 with the usage on standard
+    // error.
+    EXPECT_EQ(runTool("frobnicate", {}, out, err), 2);
+    EXPECT_NE(err.find("usage"), std::string::npos);
+    EXPECT_EQ(runSolve({"--frobnicate", START}, out, err), 2);
+    EXPECT_NE(err.find("unknown option \"--frobnicate\""), std::string::npos) << err;
+}
+
+// Input that cannot be worked on is refused before any work, with exit
+// status 2, a message and nothing on standard output: a position that
+// cannot arise, a table the machine cannot give, a file --save cannot
+// write.
+TEST(SolveCommand, RefusedBeforeAnyWork) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"8/8/8/8/8/8/8/8 w - - 0 1"}, "no pawns"},
+        {{"PP6/p7/8/8/8/8/8/8 b - - 0 1"}, "more than one pawn"},
+        {{"--hash", "1048576", START}, "cannot make a table"},
+        {{"--save", "/nonexistent/folder/table", START, "a2a4"}, "cannot write /nonexistent/folder/table"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(runSolve(c.args, out, err), 2) << c.message;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0) << c.message;
+        EXPECT_EQ(out, "") << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+// --time and an interrupt end a long solve within a tenth of a second of
+// their moment; the process's start and the table's making come on top.
+TEST(SolveCommand, StopsOnTime) {
+    const std::vector<std::string> longSolve = {"--hash", "16", "--quiet", START, "d2d4", "e7e5", "c2c4", "d7d6"};
+    struct Way {
+        const char* name;
+        std::vector<std::string> options;
+        std::string prefix;
+        double at;
+    } ways[] = {
+        {"--time 1", {"--time", "1"}, "", 1.0},
+        {"SIGINT", {}, "timeout --preserve-status -s INT 0.5 ", 0.5},
+    };
+    for (const Way& way : ways) {
+        std::vector<std::string> args = way.options;
+        args.insert(args.end(), longSolve.begin(), longSolve.end());
+        std::string out, err;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(runSolve(args, out, err, way.prefix), 1) << way.name << "\n" << out << err;
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(took, way.at + 0.1 + 0.2) << way.name;
+        EXPECT_EQ(linesOf(out)[0], "unknown") << way.name;
     }
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 using solvetest::fromFen;
+using solvetest::ongoing;
 using solvetest::minimax;
 using solvetest::Random;
 using solvetest::randomFen;
@@ -23,22 +24,16 @@ TEST(SolveRules, PromotionNextWinsAtOnce) {
         const char* fen;
         bool fires;
     } cases[] = {
-        {"8/P7/8/8/8/8/8/7p w - - 0 1", false},  // a finished game is not asked
         {"8/P6p/8/8/8/8/8/8 w - - 0 1", true},
         {"8/P7/8/8/8/8/p7/8 b - - 0 1", true},
-        {"p7/P7/8/8/8/8/8/8 w - - 0 1", false},   // invalid for White: black pawn on a8 ended it
         {"8/1p6/P7/8/8/8/8/8 w - - 0 1", false},
-        {"8/8/8/8/8/8/P7/8 b - - 0 1", false},
     };
     for (const Case& c : cases) {
-        Position pos;
-        initPosition(pos);
-        std::string error;
-        if (!setPositionFromFen(pos, c.fen, error)) continue;
-        if (gameResult(pos) != GameResult::ONGOING) continue;
-        EXPECT_EQ(promotesNext(pos), c.fires) << c.fen;
+        auto pos = ongoing(c.fen);
+        ASSERT_TRUE(pos) << c.fen;
+        EXPECT_EQ(promotesNext(*pos), c.fires) << c.fen;
         if (c.fires) {
-            EXPECT_TRUE(winsWithin(pos, 1)) << c.fen;
+            EXPECT_TRUE(winsWithin(*pos, 1)) << c.fen;
         }
     }
     Random random{77};
@@ -68,7 +63,7 @@ TEST(SolveRules, APawnAboutToPromoteCannotBeStopped) {
         {"8/8/8/8/8/2p5/1P6/8 w - - 0 1", false, WIN},
     };
     for (const Case& c : cases) {
-        auto pos = fromFen(c.fen);
+        auto pos = ongoing(c.fen);
         ASSERT_TRUE(pos);
         EXPECT_EQ(losesToPromotion(*pos), c.fires) << c.fen;
         EXPECT_EQ(minimax(*pos), c.value) << c.fen;
@@ -128,14 +123,12 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
         {"8/8/7p/6P1/6P1/8/P7/8 w - - 0 1", 0, WIN},
     };
     for (const Case& c : cases) {
-        Position pos;
-        initPosition(pos);
-        std::string error;
-        if (!setPositionFromFen(pos, c.fen, error) || gameResult(pos) != GameResult::ONGOING) continue;
-        const int k = runnerMoves(pos);
-        EXPECT_EQ(minimax(pos), c.value) << c.fen;
+        auto pos = ongoing(c.fen);
+        ASSERT_TRUE(pos) << c.fen;
+        const int k = runnerMoves(*pos);
+        EXPECT_EQ(minimax(*pos), c.value) << c.fen;
         EXPECT_EQ(k, c.moves) << c.fen;
-        if (k > 0) expectRunnerWins(pos, k);
+        if (k > 0) expectRunnerWins(*pos, k);
     }
     // Where the other side may run out of moves first, the runner still
     // makes sure of a draw.
@@ -151,7 +144,7 @@ TEST(SolveRules, RunnerWinsOnlyWhereNothingStopsIt) {
         {"8/8/8/3p4/8/8/1P6/8 w - - 0 1", LOSS},    // d5 is faster: nothing known
     };
     for (const auto& c : bounds) {
-        auto pos = fromFen(c.fen);
+        auto pos = ongoing(c.fen);
         ASSERT_TRUE(pos);
         EXPECT_EQ(boundWithRunner(*pos), c.bound) << c.fen;
     }
@@ -207,7 +200,7 @@ TEST(SolveRules, ARunnerOfTheOtherSideBoundsTheValue) {
         {"8/2p5/8/1P6/8/8/8/8 b - - 0 1", WIN, LOSS},    // c7 could take on b6: not claimed
     };
     for (const Case& c : cases) {
-        auto pos = fromFen(c.fen);
+        auto pos = ongoing(c.fen);
         ASSERT_TRUE(pos);
         EXPECT_EQ(boundAgainstRunner(*pos), c.bound) << c.fen;
         EXPECT_EQ(minimax(*pos), c.value) << c.fen;
@@ -269,11 +262,10 @@ TEST(SolveRules, SeparatedPawnsAreCounted) {
         {"8/8/8/8/8/8/P6p/8 w - - 0 1", LOSS},
         {"8/p7/8/8/8/8/7P/8 w - - 0 1", WIN},            // 5 against 5: White first
         {"8/p7/8/8/8/8/7P/8 b - - 0 1", WIN},
-        {"8/p7/8/8/8/7p/7P/8 w - - 0 1", LOSS},          // h2 is blocked: no free pawn
+        {"8/p7/8/8/8/7p/7P/8 w - - 0 1", DRAW},          // h2 is blocked: White has no move
         {"8/8/8/p7/8/7p/7P/8 w - - 0 1", DRAW},          // White has no move
         {"8/8/8/p7/7p/8/7P/8 w - - 0 1", DRAW},          // h2-h3, and White is stuck
         {"8/8/p7/8/p4P1P/8/P7/8 w - - 0 1", WIN},         // a6 walks on behind a4: 3 moves
-        {"8/8/8/p7/7p/8/2p4P/2P5 b - - 0 1", LOSS},      // invalid: c1 is White's first rank
         {"8/7p/8/8/8/8/P6P/8 w - - 0 1", DRAW},          // h7-h5-h4-h3 and Black is stuck
         {"8/7p/8/8/8/7P/P7/8 w - - 0 1", DRAW},          // h7-h5-h4: stuck after two
         {"8/7p/8/8/8/8/P5PP/8 w - - 0 1", NOT_SEPARATED},  // g2 meets h7's pawn
@@ -282,13 +274,11 @@ TEST(SolveRules, SeparatedPawnsAreCounted) {
         {"8/8/8/1pP5/8/8/8/8 w - b6 0 1", NOT_SEPARATED},  // en passant is open
     };
     for (const Case& c : cases) {
-        Position pos;
-        initPosition(pos);
-        std::string error;
-        if (!setPositionFromFen(pos, c.fen, error) || gameResult(pos) != GameResult::ONGOING) continue;
-        EXPECT_EQ(separatedValue(pos), c.value) << c.fen;
+        auto pos = ongoing(c.fen);
+        ASSERT_TRUE(pos) << c.fen;
+        EXPECT_EQ(separatedValue(*pos), c.value) << c.fen;
         if (c.value != NOT_SEPARATED) {
-            EXPECT_EQ(minimax(pos), c.value) << c.fen;
+            EXPECT_EQ(minimax(*pos), c.value) << c.fen;
         }
     }
     Random random{6262};

@@ -105,6 +105,19 @@ inline std::unique_ptr<Position> fromFen(const std::string& fen) {
     return pos;
 }
 
+// A position to ask the rules of: one that parses and whose game has not
+// ended by a promotion or a side's last pawn (a side with no move is asked:
+// the solver asks the rules before it looks for moves). A table row that
+// is neither fails here instead of being passed over.
+inline std::unique_ptr<Position> ongoing(const std::string& fen) {
+    auto pos = fromFen(fen);
+    if (pos && isGameOver(*pos)) {
+        ADD_FAILURE() << fen << ": the game is over";
+        return nullptr;
+    }
+    return pos;
+}
+
 // A small fixed-seed generator, so that a failure repeats.
 struct Random {
     std::uint64_t state;
