@@ -66,9 +66,10 @@ bool RootProof::busy(std::uint64_t hash) const {
     return busy_[hash % BUSY_SLOTS].load(std::memory_order_relaxed) == hash;
 }
 
-Prover::Prover(const Position& root, SolveTable& table, const SolveOptions& options, RootProof& proof, bool lead)
+Prover::Prover(const Position& root, SolveTable& table, const SolveOptions& options, RootProof& proof,
+               ProverRole role)
     : pos_(root), table_(table), options_(options), proof_(proof),
-      mirroring_(options.mirror ? Mirroring::SHARED : Mirroring::SEPARATE), lead_(lead), rootPly_(root.ply),
+      mirroring_(options.mirror ? Mirroring::SHARED : Mirroring::SEPARATE), role_(role), rootPly_(root.ply),
       phase_(options.drawFirst ? Question::IS_AT_LEAST_DRAW : Question::IS_WIN) {
     if (options_.engineOrderPlies > 0 && stepsLeft(root) >= options_.engineOrderRootSteps) {
         engine_ = std::make_unique<EngineOrder>(options_.engineOrderDepth);
@@ -86,7 +87,7 @@ void Prover::fill(SolveProgress& p) const {
 void Prover::checkpoint() {
     proof_.count(nodes_ - counted_);
     counted_ = nodes_;
-    if (lead_) proof_.poll(*this);
+    if (role_ == ProverRole::LEAD) proof_.poll(*this);
     if (proof_.stop.load(std::memory_order_relaxed) || proof_.bounds.answered(question_)) aborted_ = true;
 }
 

@@ -18,6 +18,10 @@
 
 class Prover;
 
+// The lead prover of a solve checks its budget and reports its progress;
+// the others only follow the stop.
+enum class ProverRole { LEAD, HELPER };
+
 // What the provers of one solve hold in common besides the table: the
 // root's bounds proven so far, the stop, the nodes of all of them, the
 // budget, and the positions being searched at this moment (with several
@@ -58,9 +62,7 @@ private:
 
 class Prover {
 public:
-    // `lead` is the prover that checks the budget and reports progress: the
-    // first of a solve's threads.
-    Prover(const Position& root, SolveTable& table, const SolveOptions& options, RootProof& proof, bool lead);
+    Prover(const Position& root, SolveTable& table, const SolveOptions& options, RootProof& proof, ProverRole role);
     Prover(const Prover&) = delete;
     Prover& operator=(const Prover&) = delete;
 
@@ -97,7 +99,7 @@ private:
     const SolveOptions& options_;
     RootProof& proof_;
     Mirroring mirroring_;
-    bool lead_;
+    ProverRole role_;
     int rootPly_;
     Question question_ = Question::IS_WIN;
     std::uint64_t nodes_ = 0;

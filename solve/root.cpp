@@ -49,7 +49,8 @@ SolveResult Solver::solve(const Position& root, const SolveBudget& budget, const
     RootProof proof(options_.threads, budget, progress, interval);
     std::vector<std::unique_ptr<Prover>> provers;
     for (int i = 0; i < options_.threads; ++i)
-        provers.push_back(std::make_unique<Prover>(root, table_, options_, proof, i == 0));
+        provers.push_back(
+            std::make_unique<Prover>(root, table_, options_, proof, i == 0 ? ProverRole::LEAD : ProverRole::HELPER));
     int value = DRAW;
 #ifndef QUILLFEN_NO_THREADS
     if (options_.threads > 1) {
@@ -83,9 +84,9 @@ SolveResult Solver::solve(const Position& root, const SolveBudget& budget, const
     // The move is proved again on one thread: the table now holds the whole
     // proof, so this costs little.
     RootProof alone(1, remainder(budget, proof.seconds(), result.nodes), {}, interval);
-    Prover chooser(root, table_, options_, alone, true);
-    chooser.bestMove(result.value, result.best);
-    result.nodes += chooser.nodes();
+    const auto chooser = std::make_unique<Prover>(root, table_, options_, alone, ProverRole::LEAD);
+    chooser->bestMove(result.value, result.best);
+    result.nodes += chooser->nodes();
     result.seconds = proof.seconds();
     return result;
 }
