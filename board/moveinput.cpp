@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "board/gameresult.h"
+
 int squareOwner(const Position& pos, int sq) {
     if (pos.pawns[WHITE] & squareBit(sq)) return WHITE;
     if (pos.pawns[BLACK] & squareBit(sq)) return BLACK;
@@ -39,6 +41,17 @@ bool validateMove(const Position& pos, int from, int to, MoveFlags& flags) {
 }
 
 static char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool playCoordinateMove(Position& pos, std::string_view text) {
+    if (text.size() != 4 || pos.ply >= MAX_PLY || gameResult(pos) != GameResult::ONGOING) return false;
+    const int ff = text[0] - 'a', fr = text[1] - '1', tf = text[2] - 'a', tr = text[3] - '1';
+    if (ff < 0 || ff > 7 || fr < 0 || fr > 7 || tf < 0 || tf > 7 || tr < 0 || tr > 7) return false;
+    const int from = ff + 8 * fr, to = tf + 8 * tr;
+    MoveFlags flags;
+    if (!validateMove(pos, from, to, flags)) return false;
+    makeMove(pos, packMove(from, to, flags.capture, flags.doubleStep, flags.enPassant, 0));
+    return true;
+}
 
 bool parseMove(Position& game, bool& boardChanged, std::string_view line) {
     bool legal = false;

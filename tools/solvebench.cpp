@@ -37,16 +37,6 @@ constexpr BenchPosition POSITIONS[] = {
 // bigger solves.
 constexpr std::size_t TABLE_MIB = 16;
 
-bool play(Position& pos, const std::string& text) {
-    if (text.size() != 4) return false;
-    const int from = (text[0] - 'a') + 8 * (text[1] - '1'), to = (text[2] - 'a') + 8 * (text[3] - '1');
-    if (from < 0 || from > 63 || to < 0 || to > 63) return false;
-    MoveFlags flags;
-    if (!validateMove(pos, from, to, flags)) return false;
-    makeMove(pos, packMove(from, to, flags.capture, flags.doubleStep, flags.enPassant, 0));
-    return true;
-}
-
 }  // namespace
 
 bool runSolveBench(SolveBenchResult& result) {
@@ -61,7 +51,7 @@ bool runSolveBench(SolveBenchResult& result) {
         }
         const std::string moves = p.moves;
         for (std::size_t at = 0; at < moves.size(); at += 5)
-            if (!play(pos, moves.substr(at, 4))) {
+            if (!playCoordinateMove(pos, moves.substr(at, 4))) {
                 std::fprintf(stderr, "solve-bench position %s: illegal move %s\n", p.name, moves.substr(at, 4).c_str());
                 return false;
             }

@@ -92,19 +92,6 @@ int parseCount(const char* text, int max) {
     return value >= 1 ? static_cast<int>(value) : -1;
 }
 
-// Plays "e2e4" on `pos` when it is a legal move of a game still going on.
-bool playMove(Position& pos, const char* text) {
-    if (std::strlen(text) != 4 || pos.ply >= MAX_PLY || gameResult(pos) != GameResult::ONGOING)
-        return false;
-    const int ff = text[0] - 'a', fr = text[1] - '1', tf = text[2] - 'a', tr = text[3] - '1';
-    if (ff < 0 || ff > 7 || fr < 0 || fr > 7 || tf < 0 || tf > 7 || tr < 0 || tr > 7) return false;
-    const int from = ff + 8 * fr, to = tf + 8 * tr;
-    MoveFlags flags;
-    if (!validateMove(pos, from, to, flags)) return false;
-    makeMove(pos, packMove(from, to, flags.capture, flags.doubleStep, flags.enPassant, 0));
-    return true;
-}
-
 // Whether `path` can be written, found out before the solve rather than
 // after it: a file that is there is opened for appending and left as it
 // was; one that is not is made and removed again.
@@ -200,7 +187,7 @@ int runSolveCommand(int argc, char** argv) {
     const char* why = nullptr;
     if (!canArise(pos, why)) return fail("the position of \"" + std::string(argv[i]) + "\" cannot arise: " + why);
     for (++i; i < argc; ++i)
-        if (!playMove(pos, argv[i])) return fail("illegal move \"" + std::string(argv[i]) + "\"");
+        if (!playCoordinateMove(pos, argv[i])) return fail("illegal move \"" + std::string(argv[i]) + "\"");
     if (!savePath.empty() && !canWrite(savePath, error)) return fail(error);
     if (options.threads > 1 && !solveThreadsAvailable()) {
         if (!quiet) std::fprintf(stderr, "solve: this build solves on one thread only\n");

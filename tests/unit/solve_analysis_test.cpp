@@ -108,7 +108,7 @@ TEST(SolveAnalysis, ABudgetStopsTheSolveUnproven) {
     const PositionAnalysis timed = analysePosition(table, *pos, SolveOptions{}, time, AnalysisScope::POSITION);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_FALSE(timed.proven);
-    EXPECT_LT(took, 0.15);
+    EXPECT_LT(took, 0.15 * solvetest::TIME_SCALE);
 
     auto further = after(START, "a2a4 c7c5 f2f4 d7d6 g2g4 d6d5 e2e3 h7h6 h2h4 g7g6");
     ASSERT_TRUE(further);
@@ -141,7 +141,8 @@ TEST(SolveAnalysis, CancelledFromOutside) {
         const auto end = std::chrono::steady_clock::now();
         canceller.join();
         EXPECT_FALSE(a.proven) << threads << " threads";
-        EXPECT_LT(std::chrono::duration<double>(end - cancelledAt).count(), 0.1) << threads << " threads";
+        EXPECT_LT(std::chrono::duration<double>(end - cancelledAt).count(), 0.1 * solvetest::TIME_SCALE)
+            << threads << " threads";
     }
 }
 

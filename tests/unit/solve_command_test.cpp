@@ -402,7 +402,7 @@ TEST(SolveCommand, StopsOnTime) {
         const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(runSolve(args, out, err, way.prefix), 1) << way.name << "\n" << out << err;
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(took, way.at + 0.1 + 0.2) << way.name;
+        EXPECT_LT(took, way.at + (0.1 + 0.2) * solvetest::TIME_SCALE) << way.name;
         EXPECT_EQ(linesOf(out)[0], "unknown") << way.name;
     }
 }

@@ -19,6 +19,14 @@
 
 namespace solvetest {
 
+// What a bound on time allows for: the sanitizers make the solver many
+// times slower, and a checkpoint comes that much later.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double TIME_SCALE = 10;
+#else
+constexpr double TIME_SCALE = 1;
+#endif
+
 // The value for the side to move, straight from the rules: every move is
 // tried until one wins.
 inline int minimax(Position& pos) {
