@@ -1,6 +1,5 @@
 #include "solve/analysis.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "board/gameresult.h"
@@ -10,20 +9,10 @@
 
 namespace {
 
-// The distance is looked for within twice the nodes of the solve before it,
-// at least this many: far from the end of the game it is seldom found, and
-// the caller waits for it after the value.
-constexpr std::uint64_t DISTANCE_MIN_NODES = 1'000'000;
-
-// The budget left after `since` and `nodes`; an exhausted one stops at once.
+// The budget left after `since` and `nodes`.
 SolveBudget rest(const SolveBudget& budget, std::chrono::steady_clock::time_point since, std::uint64_t nodes) {
-    SolveBudget left = budget;
-    if (budget.seconds > 0) {
-        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-        left.seconds = budget.seconds > spent ? budget.seconds - spent : 1e-9;
-    }
-    if (budget.nodes > 0) left.nodes = budget.nodes > nodes ? budget.nodes - nodes : 1;
-    return left;
+    return remainingBudget(budget, std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(),
+                           nodes);
 }
 
 bool spent(const SolveBudget& budget, std::chrono::steady_clock::time_point since, std::uint64_t nodes) {
@@ -31,14 +20,6 @@ bool spent(const SolveBudget& budget, std::chrono::steady_clock::time_point sinc
     if (budget.nodes > 0 && nodes >= budget.nodes) return true;
     return budget.seconds > 0 &&
            std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count() >= budget.seconds;
-}
-
-// The distance search's budget: what is left, within twice `solveNodes`.
-SolveBudget distanceBudget(const SolveBudget& left, std::uint64_t solveNodes) {
-    SolveBudget b = left;
-    const std::uint64_t cap = std::max(2 * solveNodes, DISTANCE_MIN_NODES);
-    if (b.nodes == 0 || b.nodes > cap) b.nodes = cap;
-    return b;
 }
 
 }  // namespace

@@ -25,3 +25,12 @@ struct SolveProgress {
 };
 
 using ProgressReport = std::function<void(const SolveProgress&)>;
+
+// What is left of `budget` after `seconds` and `nodes` of it are spent; a
+// spent budget keeps the least that still stops at once.
+inline SolveBudget remainingBudget(const SolveBudget& budget, double seconds, std::uint64_t nodes) {
+    SolveBudget rest = budget;
+    if (budget.seconds > 0) rest.seconds = budget.seconds > seconds ? budget.seconds - seconds : 1e-9;
+    if (budget.nodes > 0) rest.nodes = budget.nodes > nodes ? budget.nodes - nodes : 1;
+    return rest;
+}

@@ -1,5 +1,6 @@
 #include "solve/distance.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "board/gameresult.h"
@@ -10,6 +11,8 @@ namespace {
 
 // The budget's clock and flag are read once in so many nodes.
 constexpr std::uint64_t CHECK_NODES = 1024;
+constexpr std::uint64_t DISTANCE_MIN_NODES = 1'000'000;
+constexpr std::uint64_t DISTANCE_MAX_NODES = 50'000'000;
 
 // "Won within d plies" and "lost within d plies" by plain search, a child
 // skipped where the table has proven that its value is not the one sought.
@@ -102,6 +105,13 @@ Move moveAtDistance(DistanceSearch& search, int value, int d) {
 }
 
 }  // namespace
+
+SolveBudget distanceBudget(const SolveBudget& left, std::uint64_t solveNodes) {
+    SolveBudget b = left;
+    const std::uint64_t cap = std::clamp(2 * solveNodes, DISTANCE_MIN_NODES, DISTANCE_MAX_NODES);
+    if (b.nodes == 0 || b.nodes > cap) b.nodes = cap;
+    return b;
+}
 
 Distance findDistance(const SolveTable& table, const Position& pos, int value, Mirroring mirroring,
                       const SolveBudget& budget) {

@@ -17,6 +17,12 @@ struct Distance {
     Move move = NO_MOVE;
 };
 
+// The budget of a distance search after a solve of `solveNodes`: what is
+// left of the solve's, within twice its nodes, at least a million and at
+// most fifty million (a few seconds). The caller waits for the distance
+// after the value, and far from the end of the game it is seldom found.
+SolveBudget distanceBudget(const SolveBudget& left, std::uint64_t solveNodes);
+
 // Found by deepening a search of "won within d plies", which the table's
 // proven values prune; 0 plies for a finished game.
 Distance findDistance(const SolveTable& table, const Position& pos, int value, Mirroring mirroring,

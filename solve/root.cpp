@@ -21,19 +21,6 @@ Solver::Solver(SolveTable& table, const SolveOptions& options) : table_(table), 
     if (options_.threads < 1 || !solveThreadsAvailable() || !table.threadSafe()) options_.threads = 1;
 }
 
-namespace {
-
-// What is left of `budget` after `seconds` and `nodes` of it are spent; a
-// spent budget keeps the least that still stops at once.
-SolveBudget remainder(const SolveBudget& budget, double seconds, std::uint64_t nodes) {
-    SolveBudget rest = budget;
-    if (budget.seconds > 0) rest.seconds = budget.seconds > seconds ? budget.seconds - seconds : 1e-9;
-    if (budget.nodes > 0) rest.nodes = budget.nodes > nodes ? budget.nodes - nodes : 1;
-    return rest;
-}
-
-}  // namespace
-
 SolveResult Solver::solve(const Position& root, const SolveBudget& budget, const ProgressReport& progress,
                           double interval) {
     SolveResult result;
@@ -83,7 +70,7 @@ SolveResult Solver::solve(const Position& root, const SolveBudget& budget, const
 
     // The move is proved again on one thread: the table now holds the whole
     // proof, so this costs little.
-    RootProof alone(1, remainder(budget, proof.seconds(), result.nodes), {}, interval);
+    RootProof alone(1, remainingBudget(budget, proof.seconds(), result.nodes), {}, interval);
     const auto chooser = std::make_unique<Prover>(root, table_, options_, alone, ProverRole::LEAD);
     chooser->bestMove(result.value, result.best);
     result.nodes += chooser->nodes();

@@ -1,6 +1,5 @@
 #include "tools/solvecommand.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -31,12 +30,6 @@ constexpr int MAX_HASH_MIB = 1 << 20;
 constexpr int BIG_TABLE_MIB = 1024;
 constexpr int MAX_THREADS = 256;
 constexpr int MAX_SECONDS = 1 << 30;
-// The distance is looked for within twice the solve's nodes, at least
-// DISTANCE_MIN_NODES and at most DISTANCE_NODES (a few seconds): the user
-// waits for it after the value, and far from the end of the game it is
-// seldom found. Beyond it the line says "distance unknown".
-constexpr std::uint64_t DISTANCE_NODES = 50'000'000;
-constexpr std::uint64_t DISTANCE_MIN_NODES = 1'000'000;
 
 // Exit status of a solve stopped before its value was proven.
 constexpr int STOPPED = 1;
@@ -257,9 +250,8 @@ int runSolveCommand(int argc, char** argv) {
     if (gameResult(pos) == GameResult::DRAW) {
         distance.plies = 0;
     } else {
-        SolveBudget b = budget();
-        b.nodes = std::clamp(2 * result.nodes, DISTANCE_MIN_NODES, DISTANCE_NODES);
-        distance = findDistance(table, pos, result.value, options.mirror ? Mirroring::SHARED : Mirroring::SEPARATE, b);
+        distance = findDistance(table, pos, result.value, options.mirror ? Mirroring::SHARED : Mirroring::SEPARATE,
+                                distanceBudget(budget(), result.nodes));
     }
     const Move best = isNoMove(distance.move) ? result.best : distance.move;
     std::printf("best %s\n", isNoMove(best) && gameResult(pos) == GameResult::ONGOING ? "unknown" : moveText(best).c_str());
