@@ -192,9 +192,9 @@ private:
     std::uint64_t layout_ = 0;                  // counts the doublings, modulo 2^16
     bool shared_ = false;
     mutable std::atomic_flag* locks_ = nullptr;
-    // Counted at every new entry, by every thread: on a cache line of its
-    // own, so that the fields every probe reads do not move with it.
-    alignas(64) mutable std::atomic<std::uint64_t> used_{0};
-    char usedLineEnd_[64 - sizeof(std::atomic<std::uint64_t>)] = {};
     std::unique_ptr<Bucket[]> moving_;  // a block on its way, while the blocks double
+    // Counted at every new entry, by every thread: on a cache line of its
+    // own, the last member of a table aligned to cache lines, so that the
+    // fields every probe reads do not move with it.
+    alignas(64) mutable std::atomic<std::uint64_t> used_{0};
 };
